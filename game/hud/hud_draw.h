@@ -29,9 +29,15 @@ inline constexpr u32 kHudPrimSprites = 6;
 inline constexpr u32 kHudPrimFan = 5;
 
 // A batch of sprites (two vertices each) in frame memory, drawn with one VADDR and one PRIM.
+// Many batches are sized by a layout group's record count, which the layout pack gives: the
+// batch holds at most what a frame block can, and a sprite past what it holds is left out.
 class HudSpriteBatch {
  public:
-  HudSpriteBatch(Game g, s32 sprites) : g_(g) { vertices_ = HudVertexP(FrameMem_Alloc(g, 20 * sprites, 16)); }
+  HudSpriteBatch(Game g, s32 sprites) : g_(g) {
+    sprites = frame_mem_items(sprites, 20, "HudSpriteBatch: a layout group's sprites");
+    room_ = sprites > 0 ? 2 * static_cast<u32>(sprites) : 0;
+    vertices_ = HudVertexP(FrameMem_Alloc(g, 20 * sprites, 16));
+  }
   // One sprite from texel (u0, v0) at (x0, y0) to texel (u1, v1) at (x1, y1).
   void add(s32 u0, s32 v0, s32 x0, s32 y0, s32 u1, s32 v1, s32 x1, s32 y1) {
     put(u0, v0, x0, y0);
@@ -54,6 +60,7 @@ class HudSpriteBatch {
 
  private:
   void put(s32 u, s32 v, s32 x, s32 y) {
+    if (count_ >= room_) return;
     HudVertexP p = vertices_ + static_cast<s32>(count_++);
     p->u = static_cast<s16>(u);
     p->v = static_cast<s16>(v);
@@ -61,6 +68,7 @@ class HudSpriteBatch {
     p->y = static_cast<s16>(y);
   }
   Game g_;
+  u32 room_;  // the vertices the block holds
   HudVertexP vertices_;
   u32 count_ = 0;
 };

@@ -59,7 +59,8 @@ GAME_BODY(Gfx_LogText, void, GfxStateP gfx, Ptr<const char> format, VarArgs args
 }
 
 GAME_BODY(Draw_TextAscii, void, GfxStateP gfx, Ptr<const char> text, Vec4CP colour, f32 x, f32 y, f32 w, f32 h) {
-  const u32 n = std::min(libc::strlen(g, text), kTextMaxChars);
+  const s32 chars = static_cast<s32>(std::min(libc::strlen(g, text), kTextMaxChars));
+  const u32 n = static_cast<u32>(frame_mem_items(chars, 20, "Draw_TextAscii: a string's characters"));
   const Ptr<TextVertex> v(FrameMem_Alloc(g, static_cast<s32>(20 * n), 16));
   const f32 k = k_TextCellFactor;
   const f32 cw = w * k, ch = h * k;

@@ -3,6 +3,7 @@
 #include "game/gfx/frame/list_slots.h"
 
 #include "game/engine/math/vector.h"
+#include "runtime/core/game_notes.h"
 
 namespace {
 
@@ -50,6 +51,17 @@ GAME_BODY(FrameMem_Alloc, u32, s32 size, s32 align) {
   const s32 misalignment = static_cast<s32>(p) % align;
   if (misalignment != 0) p += static_cast<u32>(align - misalignment);
   return p;
+}
+
+// A 16-aligned block handed the scratch starts at its first byte, so the whole scratch is room.
+static_assert(provisional::g_GeListScratch % 16 == 0);
+
+s32 frame_mem_items(s32 count, u32 stride, const char* cause) {
+  const s32 most = frame_mem_max_items(stride);
+  if (count <= most) return count;
+  game_note_once(cause, "%s: %d items of %u bytes are more than a frame block holds (%u bytes): held to %d", cause,
+                 count, stride, kGeListScratchBytes, most);
+  return most;
 }
 
 GAME_BODY(Gfx_BuildStaticList, void) {

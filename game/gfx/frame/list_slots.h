@@ -5,7 +5,8 @@
 // context of set g_gfxBufferIndex, slot g_gfxCtxSlot, computed afresh at every use, so that
 // switching the slot redirects all further drawing at once.
 //
-//   list_slots.cpp   the slot set-up and reset, FrameMem_Alloc, the static sub-lists
+//   list_slots.cpp   the slot set-up and reset, FrameMem_Alloc and the bound of its blocks, the
+//                    static sub-lists
 #pragma once
 #include "game/engine/objects/object_manager.h"
 #include "game/gfx/gelist/ge_list.h"
@@ -84,6 +85,14 @@ GAME_FN(0x08807980, GeList_CopyFrameContext, void, s32 slot);
 // the same set is reset two frames later. An align below 1 counts as 1; a negative size
 // reserves nothing (the block comes from the overflow scratch area).
 GAME_FN(0x0881a1d4, FrameMem_Alloc, u32, s32 size, s32 align);
+// The most items of `stride` bytes one data block may hold. A block that does not fit the
+// current list is handed the overflow scratch, and its caller still writes the whole block: a
+// block larger than the scratch would run into the data after it. Every list half is smaller
+// than the scratch, so a block past this bound never fits a list and none of it is drawn.
+constexpr s32 frame_mem_max_items(u32 stride) { return static_cast<s32>(kGeListScratchBytes / stride); }
+// A count of items that comes from data (a pack's parts, a layout group, a string) held to
+// frame_mem_max_items(stride). The first cut of each cause prints one "[game]" line.
+s32 frame_mem_items(s32 count, u32 stride, const char* cause);
 GAME_FN(0x08807a28, Gfx_BuildStaticList, void);
 // A message handler that ignores every message and returns it.
 GAME_FN(0x0881919c, Obj_IgnoreMessage, u32, ObjectP object, u8 msg, s32 arg);

@@ -172,8 +172,9 @@ enum GeRenderState : s32 {
 // start + size: a word that does not fit is dropped (the last 8 bytes are kept for the FINISH
 // and END that close a list), a matrix that does not fit is dropped whole, and a data block
 // that does not fit is handed out from the scratch area below, which nothing else uses (the
-// GE cannot reach it: what is drawn from it is lost with the list). The first loss of a frame
-// is logged. A list that fits is written as the game writes it.
+// GE cannot reach it: what is drawn from it is lost with the list). No block is larger than the
+// scratch: callers whose counts come from data hold them with frame_mem_items (list_slots.h).
+// The first loss of a frame is logged. A list that fits is written as the game writes it.
 inline constexpr u32 kGeListCloseBytes = 8;
 inline constexpr u32 kGeListScratchBytes = 0x40000;  // chosen: above any slot half
 GUEST_VAR(provisional::g_GeListScratch, u8[kGeListScratchBytes], g_GeListScratch);

@@ -121,7 +121,8 @@ GAME_BODY(Hud_PredictImpact, s32, Vec4P out, Vec4P position, Vec4P velocity, f32
 GAME_BODY(Hud_DrawBombReticle, void, HudWorkP work) {
   const s8 cls = weapon_class(g, work);
   if (cls != 0 && cls != 3 && cls != 10) return;
-  const s32 n = hud_group_count(g, kGroupBomb);
+  const s32 n = frame_mem_items(hud_group_count(g, kGroupBomb), 2 * sizeof(HudVertex),
+                                "Hud_DrawBombReticle: the bomb group's sprites");
   u32 colour = work->colour;
   GuestFrame f(g);
   const Vec4P v = f.alloc<Vec4>();

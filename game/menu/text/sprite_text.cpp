@@ -73,6 +73,7 @@ GAME_BODY(Text_SpriteDraw, void, ResPackViewP pack, s32 entry, s16 x, s16 y, s32
   if (count < 0) return;
   s32 first = 0;
   if (part >= 0) count = 1, first = part;
+  count = frame_mem_items(count, 20, "Text_SpriteDraw: a sprite entry's parts");
   const u32 block = FrameMem_Alloc(g, count * 20, 16);
   const Ptr<TextSpriteVertex> v(block);
   for (s32 i = 0; i < count; ++i) {
@@ -101,8 +102,9 @@ GAME_BODY(Text_SpriteDrawDefault, void, ResPackViewP pack, s32 entry, s32 part) 
 }
 
 GAME_BODY(Text_SpriteDrawEx, void, ResPackViewP pack, s32 entry, u32 colourA, u32 colourB, f32 phase) {
-  const s32 count = ResPack_FindEntry(g, pack, entry);
+  s32 count = ResPack_FindEntry(g, pack, entry);
   if (count < 0) return;
+  count = frame_mem_items(count, 128, "Text_SpriteDrawEx: a sprite entry's parts");
   const u32 block = FrameMem_Alloc(g, count * 128, 16);
   const Ptr<TextColourVertex> v(block);
   s16 d[4];

@@ -1,11 +1,12 @@
 // Debug text: the queue of formatted lines and its flush, the scrolling log, bounded counts and
-// cut lines, the built-in font drawer's vertices and words, and a string drawn by the software
-// GE with a planted font texture.
+// cut lines, the built-in font drawer's vertices and words, a string longer than a frame block,
+// and a string drawn by the software GE with a planted font texture.
 #include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "game/gfx/draw/text.h"
+#include "runtime/core/game_notes.h"
 #include "runtime/ge/frontend/ge_state.h"
 #include "tests/game/gfx/gfx_fixture.h"
 #include "tests/support/registration.h"
@@ -185,6 +186,18 @@ TEST_F(Text, CharactersAreSpritesFromTheirFontCells) {
   Draw_TextAscii(g(), gfx(), str(""), Vec4CP(0u), 0, 0, 1, 1);
   const std::vector<u32> e = words(list, second);
   EXPECT_EQ(std::count(e.begin(), e.end(), 0x04060000u), 1);
+}
+
+// A string longer than one frame block holds (20 bytes a character) goes to the overflow
+// scratch, held to what it holds: nothing after the scratch is written.
+TEST_F(Text, AStringLongerThanAFrameBlockWritesNothingPastTheScratch) {
+  m.fake(Gfx_BindTexture);
+  const u32 past = g_GeListScratch.addr + kGeListScratchBytes;
+  const auto before = m.peek_bytes(past, 20 * 20000 - kGeListScratchBytes);
+  game_notes_reset();
+  capture_stdout([&] { Draw_TextAscii(g(), gfx(), str(std::string(20000, 'A')), Vec4CP(0u), 0, 0, 1, 1); });
+  EXPECT_TRUE(m.peek_bytes(past, before.size()) == before) << "written after the scratch";
+  EXPECT_EQ(game_note_count("Draw_TextAscii: a string's characters"), 1u);
 }
 
 // "AB" in white at (100, 40) with a 256 × 32 four-bit font: 'A' a full cell, 'B' its left half.

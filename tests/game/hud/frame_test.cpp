@@ -1,4 +1,5 @@
 // The HUD's frame and flight indicators, drawn through the software GE.
+#include "runtime/core/game_notes.h"
 #include "tests/game/hud/hud_fixture.h"
 
 namespace {
@@ -82,6 +83,35 @@ TEST_F(HudFrame, HiddenInstrumentsMultiplayerAndEmptyBatches) {
   Hud_DrawInstrumentFrame(g(), work());
   Hud_DrawThrottleBar(g(), work());
   EXPECT_EQ(mark(), from);
+}
+
+// A group's record count is the layout pack's own: an instrument frame of more records than the
+// largest frame block holds is batched as far as the overflow scratch holds, so nothing after
+// the scratch is written, and the panel frame drawn after it is on the screen.
+TEST_F(HudFrame, AGroupOfMoreRecordsThanAFrameBlockHoldsWritesNothingPastTheScratch) {
+  constexpr u32 kRecords = 0x09800000, kMany = 14000;  // 20 bytes a sprite: past the scratch
+  const ResPackEntryP e = respack_entry(g_HudLayoutPack.ptr(), 12);
+  e->offset = kRecords - hud_mem::kLayout;
+  e->partCount = kMany;
+  ASSERT_EQ(ResPack_FindEntry(g(), g_HudLayoutPack.ptr(), 12), static_cast<s32>(kMany));
+  const u32 past_scratch = g_GeListScratch.addr + kGeListScratchBytes;
+  const size_t reach = 20 * kMany - kGeListScratchBytes;
+  const auto before = m.peek_bytes(past_scratch, reach);
+  screen();
+  vtype();
+  Gfx_BindTexture(g(), g_Gfx.ptr(), 1, 0);
+  Hud_ForceColour(g(), kHudColourNormal);
+  game_notes_reset();
+  capture_stdout([&] {
+    Hud_DrawInstrumentFrame(g(), work());
+    Hud_DrawPanelFrame(g(), work());
+  });
+  const auto now = m.peek_bytes(past_scratch, reach);
+  EXPECT_TRUE(now == before) << "written after the scratch";
+  EXPECT_EQ(game_note_count("HudSpriteBatch: a layout group's sprites"), 1u);
+  run();
+  EXPECT_TRUE(all_drawn(95, 197, 105, 207));
+  for (s32 i = 2; i < 6; ++i) EXPECT_TRUE(all_drawn(100 + 30 * i, 200, 110 + 30 * i, 210)) << i;
 }
 
 TEST_F(HudFrame, MarkerOnlyWhenMovingTowardTheView) {

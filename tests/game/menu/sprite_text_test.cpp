@@ -1,6 +1,6 @@
 // Sprite-pack views and sprite text: binding and lookups, plain parts (one, all, anchored,
-// scaled), the shine, animated parts and their keys, MMES labels and localized rows by
-// language.
+// scaled), the shine, entries of more parts than a frame block holds, animated parts and their
+// keys, MMES labels and localized rows by language.
 #include "game/engine/config/config.h"
 #include "game/engine/resources/res_registry.h"
 #include "game/hud/hud.h"
@@ -177,6 +177,54 @@ TEST_F(Sprites, TheShineSplitsEachPartInTwoFans) {
   EXPECT_EQ(v(1).u, 106);
   EXPECT_EQ(v(3).y, 5);
   EXPECT_EQ(v(5).x, 9);
+}
+
+// An entry's part count is its pack's own (a mod's file can claim thousands): a block for more
+// parts than the largest frame block fits no list and goes to the overflow scratch. Both drawers
+// hold such an entry to what the scratch holds, so that nothing after the scratch (the data that
+// follows it) or after the list is written; one line tells of each cut, and drawing goes on.
+TEST_F(Sprites, AnEntryOfMorePartsThanAFrameBlockHoldsWritesNothingPastTheScratch) {
+  constexpr u32 kBig = 0x09600000, kBigView = 0x09320000;
+  constexpr u32 kParts = 14000;  // at 20 bytes a part past the scratch, at the shine's 128 far past it
+  m.poke<u32>(kBig, 1);
+  m.poke<u8>(kBig + 4, 0);
+  const u32 record[3] = {0x100, kParts, 0};
+  for (u32 k = 0; k < 3; ++k) m.poke<u32>(kBig + kResPackNamesOffset + 4 * k, record[k]);
+  for (u32 k = 0; k < kParts; ++k) part(kBig + 0x100 + kResPackPartBytes * k, 3, 2, 9, 7, 100);
+  const ResPackViewP big(kBigView);
+  ResTable_Init(g(), big);
+  ResTable_Bind(g(), big, kBig);
+  ASSERT_EQ(ResPack_FindEntry(g(), big, 0), static_cast<s32>(kParts));
+
+  // The bytes after the scratch as far as the shine's whole block would reach, and the next half.
+  const u32 past_scratch = g_GeListScratch.addr + kGeListScratchBytes, past_list = list()->start + list()->size;
+  const size_t reach = 128 * kParts - kGeListScratchBytes;
+  const auto scratch_before = m.peek_bytes(past_scratch, reach), list_before = m.peek_bytes(past_list, 0x20000);
+  const auto changed = [&](u32 at, const std::vector<u8>& before) {
+    const auto now = m.peek_bytes(at, before.size());
+    for (size_t i = 0; i < now.size(); ++i)
+      if (now[i] != before[i]) return static_cast<s64>(i);
+    return s64{-1};
+  };
+  game_notes_reset();
+  const std::string log = capture_stdout([&] {
+    Text_SpriteDraw(g(), big, 0, 200, 100, -1, 1.0f, 0);
+    Text_SpriteDrawEx(g(), big, 0, 0x11223344, 0x55667788, 0.5f);
+  });
+  EXPECT_EQ(changed(past_scratch, scratch_before), -1);
+  EXPECT_EQ(changed(past_list, list_before), -1);
+  EXPECT_EQ(game_note_count("Text_SpriteDraw: a sprite entry's parts"), 1u);
+  EXPECT_EQ(game_note_count("Text_SpriteDrawEx: a sprite entry's parts"), 1u);
+  EXPECT_NE(log.find("[game] Text_SpriteDraw: a sprite entry's parts: 14000 items"), std::string::npos) << log;
+
+  // A small entry after them is drawn from the list as before.
+  const u32 from = mark();
+  Text_SpriteDraw(g(), view(), 0, 200, 100, 3, 1.0f, 0);
+  const auto blocks = blocks_from(from);
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_GT(blocks[0].vertices, from);
+  EXPECT_LT(blocks[0].vertices, past_list);
+  EXPECT_EQ(sprite_vertex(blocks[0].vertices, 0)[2], 233);
 }
 
 TEST_F(Sprites, KeysAreFoundAroundTheTime) {
