@@ -23,6 +23,10 @@
     }                                                                                        \
   } while (0)
 
+// A harness's own helper that the fuzzer's coverage leaves out: a loop over a whole buffer (a
+// checksum, a copy) would otherwise report a comparison per byte and tell the fuzzer nothing.
+#define FUZZ_UNCOVERED __attribute__((no_sanitize("coverage")))
+
 // A folder of this process's own under the system's temporary folder (TMPDIR, else /tmp),
 // made on first use and removed at exit.
 const std::string& fuzz_scratch();

@@ -10,6 +10,7 @@
 
 #include "game/engine/resources/res_registry.h"
 #include "game/hud/hud.h"
+#include "runtime/core/recomp.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -52,7 +53,7 @@ void FuzzMachineState::restore(GameMachine& m) const {
   m.forget_calls();
 }
 
-void FuzzMachineState::written_pages(const GameMachine& m, std::vector<u32>* out) const {
+FUZZ_UNCOVERED void FuzzMachineState::written_pages(const GameMachine& m, std::vector<u32>* out) const {
   // A page of a private file mapping that has been written is an anonymous page of its own:
   // present (bit 63) and no longer a file page (bit 61).
   constexpr u32 kPages = kUserBytes / kPage;
@@ -67,15 +68,28 @@ void FuzzMachineState::written_pages(const GameMachine& m, std::vector<u32>* out
   }
 }
 
-void fuzz_fast_registry_lookup(GameMachine& m) {
-  m.fake(CDI_FindIndexByData, [](Game, CdiRegistryP r, u32 data) {
-    const s32 n = std::clamp<s32>(r->header->count, 0, kCdiEntries);
-    const CdiEntryP first = r.at(&CdiRegistry::entries).begin();
-    for (s32 i = 0; i < n; ++i) {
-      if ((first + i)->data == data) return first + i;
-    }
-    return CdiEntryP{};
-  });
+namespace {
+
+// The registry's look-up by data as the game answers it (the first live entry holding that
+// data), as a host loop over the entries' words that neither the coverage nor the address
+// checks see (guest memory is one mapping: every read of it is in bounds).
+FUZZ_UNCOVERED __attribute__((no_sanitize("address"))) CdiEntryP registry_lookup(Game, CdiRegistryP r, u32 data) {
+  const s32 n = std::clamp<s32>(r->header->count, 0, kCdiEntries);
+  const CdiEntryP first = r.at(&CdiRegistry::entries).begin();
+  const auto* entries = reinterpret_cast<const CdiEntry*>(guest_ptr(first.addr()));
+  for (s32 i = 0; i < n; ++i) {
+    if (entries[i].data == data) return first + i;
+  }
+  return CdiEntryP{};
+}
+
+}  // namespace
+
+void fuzz_fast_registry_lookup(GameMachine&) {
+  // In the table as the look-up's own body would be, with no fake around it: the readers call
+  // it once for every record they read.
+  using Lookup = GAME_FN_TYPE(CDI_FindIndexByData);
+  func_table_replace(Lookup::addr, CDI_FindIndexByData.name, &Lookup::thunk<&registry_lookup>);
 }
 
 void fuzz_fake_hud(GameMachine& m) {
@@ -83,7 +97,7 @@ void fuzz_fake_hud(GameMachine& m) {
   m.fake(Hud_SetMeterValue);
 }
 
-void FuzzRamCheck::take(const GameMachine& m) {
+FUZZ_UNCOVERED void FuzzRamCheck::take(const GameMachine& m) {
   state_.written_pages(m, &pages_);
   copies_.resize(size_t{kPage} * pages_.size());
   for (size_t i = 0; i < pages_.size(); ++i) {
@@ -91,7 +105,7 @@ void FuzzRamCheck::take(const GameMachine& m) {
   }
 }
 
-void FuzzRamCheck::check(const GameMachine& m, std::initializer_list<FuzzRange> allowed) const {
+FUZZ_UNCOVERED void FuzzRamCheck::check(const GameMachine& m, std::initializer_list<FuzzRange> allowed) const {
   state_.written_pages(m, &written_);
   for (const u32 page : written_) {
     const u32 at = kUserMemoryBase + kPage * page;

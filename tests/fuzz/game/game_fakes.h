@@ -60,7 +60,8 @@ class FuzzRamCheck {
 void fuzz_fake_hud(GameMachine& m);
 
 // The registry's look-up of an entry by its data as a host loop with the game's answer (the
-// first live entry holding that data): the mission readers ask it for every record they read,
-// and through the function table under the fuzzer's instrumentation it took three quarters of a
-// run.
+// first live entry holding that data), in the function table without a fake's plumbing: the
+// mission readers ask it for every record they read, and through the table with its fake and
+// under the fuzzer's coverage it took half of a run. A function of the harness's own at the
+// look-up's address, so no fake may stand there as well.
 void fuzz_fast_registry_lookup(GameMachine& m);

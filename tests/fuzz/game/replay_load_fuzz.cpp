@@ -2,7 +2,8 @@
 // of its object table and the start of its stream, the image is stamped as the save screens
 // accept it (byte sum and end marker right), then the real Replay_ApplyLoadedSave restores the
 // recording from it, the stream's records are walked from the first record to play until the
-// last recorded frame or the stream's end, and the real playback plays up to 60 frames of it:
+// last recorded frame or the stream's end, and the real playback plays up to 60 frames of it
+// (fewer when it has started again twice):
 // objects re-created by replay id from the object table (a small pool that runs out), posed
 // from each record, and the records' events played on them. The camera, the objects' set-up and
 // what the events start (effects, shots, sounds) are fakes.
@@ -51,8 +52,16 @@ namespace {
 
 constexpr u32 kRegion = 0x09400000;
 constexpr u32 kStreamBytes = 0x4000 + 16;
-constexpr u32 kMaxRecords = 100'000;  // more than the stream can hold
-constexpr s32 kFrames = 60;           // two seconds of playback: a short replay plays to its end and starts again
+// The walk's bound: records are at least their 8-byte header, and a stream without an end
+// mark runs round the buffer, from the first record to the buffer's end and then from its base
+// the same way each time, so two rounds' worth has shown every record it can reach.
+constexpr u32 kMaxRecords = 2 * (kStreamBytes / 8 + 1);
+// Two seconds of playback: a short replay plays to its end and starts again. Once it has
+// started again twice, every further frame plays what those did, and the playback ends there
+// (a replay of one bad record would otherwise start again on each of the 60 frames, each start
+// and stop a walk over the 512 object handles).
+constexpr s32 kFrames = 60;
+constexpr u32 kStops = 2;
 constexpr u32 kPool = 0x09600000;     // the objects playback makes, 0x200 apart
 constexpr u32 kPoolObjects = 24;
 constexpr u32 kPad = 0x09680000;
@@ -81,7 +90,10 @@ class Harness {
     m_.fake(Obj_SpawnClass);
     m_.fake(Obj_GetRunMode);
     m_.fake(Obj_SetRunMode);
-    m_.fake(Obj_KillList, [this](Game, u8) { pool_used_ = 0; });
+    m_.fake(Obj_KillList, [this](Game, u8) {  // the replay's stop, and only it, kills its list
+      pool_used_ = 0;
+      ++stops_;
+    });
     m_.fake(Obj_FlushDead);
     m_.fake(Model_StartAnimByName);
     m_.fake(Model_GetResByName);
@@ -132,11 +144,14 @@ class Harness {
       const size_t stream = std::min<size_t>(size, g_ReplayStream->capacity + 16);
       m_.poke_bytes(g_ReplayStream->base, data, stream);
     }
-    // The save screens apply only an image whose sum and end marker are right.
+    // The save screens apply only an image whose sum and end marker are right. The sum is the
+    // game's (every byte after the sum word), taken here without the coverage of a comparison
+    // per byte; the game's own check is asked of the first image, which shows the two agree.
     const Ptr<ReplaySaveHeader> h(image);
     h->end_marker = kReplaySaveEndMarker;
-    h->byte_sum = ReplaySave_ByteSum(g, image, image_size);
-    FUZZ_CHECK(ReplaySave_ImageValid(g) == 1);
+    h->byte_sum = byte_sum(image, image_size);
+    if (!stamp_checked_) FUZZ_CHECK(ReplaySave_ImageValid(g) == 1);
+    stamp_checked_ = true;
 
     ram_check_.take(m_);
     Replay_ApplyLoadedSave(g);
@@ -170,12 +185,19 @@ class Harness {
     Game g = m_.game();
     guest_fill(kPool, 0, 0x200 * kPoolObjects, 0x200 * kPoolObjects);
     pool_used_ = 0;
+    stops_ = 0;
     *g_ReplaySaveDialog = 0;
     Replay_Start(g, 1, 1, 0);
-    for (s32 n = 0; n < kFrames && *g_ReplayPlaying; ++n) Replay_Control(g);
+    for (s32 n = 0; n < kFrames && *g_ReplayPlaying && stops_ < kStops; ++n) Replay_Control(g);
     Replay_Stop(g, 1);
     FUZZ_CHECK(*g_ReplayPlaying == 0);
   }
+  FUZZ_UNCOVERED u32 byte_sum(u32 image, u32 size) const {
+    u32 sum = 0;
+    for (u32 i = 4; i < size; ++i) sum += m_.ram[image + i];
+    return sum;
+  }
+
   ObjectP make() {
     if (pool_used_ == kPoolObjects) return ObjectP();
     const ObjectP o(kPool + 0x200 * pool_used_++);
@@ -206,6 +228,8 @@ class Harness {
   FuzzMachineState clean_;
   FuzzRamCheck ram_check_{clean_};
   u32 pool_used_ = 0;
+  u32 stops_ = 0;
+  bool stamp_checked_ = false;
 };
 
 }  // namespace
