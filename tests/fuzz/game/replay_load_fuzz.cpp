@@ -3,7 +3,7 @@
 // accept it (byte sum and end marker right), then the real Replay_ApplyLoadedSave restores the
 // recording from it, the stream's records are walked from the first record to play until the
 // last recorded frame or the stream's end, and the real playback plays up to 60 frames of it
-// (fewer when it has started again twice):
+// (until it has come round twice):
 // objects re-created by replay id from the object table (a small pool that runs out), posed
 // from each record, and the records' events played on them. The camera, the objects' set-up and
 // what the events start (effects, shots, sounds) are fakes.
@@ -56,12 +56,14 @@ constexpr u32 kStreamBytes = 0x4000 + 16;
 // mark runs round the buffer, from the first record to the buffer's end and then from its base
 // the same way each time, so two rounds' worth has shown every record it can reach.
 constexpr u32 kMaxRecords = 2 * (kStreamBytes / 8 + 1);
-// Two seconds of playback: a short replay plays to its end and starts again. Once it has
-// started again twice, every further frame plays what those did, and the playback ends there
-// (a replay of one bad record would otherwise start again on each of the 60 frames, each start
-// and stop a walk over the 512 object handles).
+// Two seconds of playback: a short replay plays to its end and starts again, a stream without
+// an end mark comes round to its first record. Once the playback has come back twice (its next
+// record lies at or before the one it played), every further frame plays what those did, and
+// the playback ends there: a replay of one large record would otherwise play it on each of the
+// 60 frames, and one of a bad record start again on each, every start and stop a walk over the
+// 512 object handles.
 constexpr s32 kFrames = 60;
-constexpr u32 kStops = 2;
+constexpr u32 kRounds = 2;
 constexpr u32 kPool = 0x09600000;     // the objects playback makes, 0x200 apart
 constexpr u32 kPoolObjects = 24;
 constexpr u32 kPad = 0x09680000;
@@ -90,10 +92,7 @@ class Harness {
     m_.fake(Obj_SpawnClass);
     m_.fake(Obj_GetRunMode);
     m_.fake(Obj_SetRunMode);
-    m_.fake(Obj_KillList, [this](Game, u8) {  // the replay's stop, and only it, kills its list
-      pool_used_ = 0;
-      ++stops_;
-    });
+    m_.fake(Obj_KillList, [this](Game, u8) { pool_used_ = 0; });
     m_.fake(Obj_FlushDead);
     m_.fake(Model_StartAnimByName);
     m_.fake(Model_GetResByName);
@@ -185,10 +184,14 @@ class Harness {
     Game g = m_.game();
     guest_fill(kPool, 0, 0x200 * kPoolObjects, 0x200 * kPoolObjects);
     pool_used_ = 0;
-    stops_ = 0;
     *g_ReplaySaveDialog = 0;
     Replay_Start(g, 1, 1, 0);
-    for (s32 n = 0; n < kFrames && *g_ReplayPlaying && stops_ < kStops; ++n) Replay_Control(g);
+    u32 rounds = 0;
+    for (s32 n = 0; n < kFrames && *g_ReplayPlaying && rounds < kRounds; ++n) {
+      const u32 before = g_ReplayStream->tail;
+      Replay_Control(g);
+      if (g_ReplayStream->tail <= before) ++rounds;
+    }
     Replay_Stop(g, 1);
     FUZZ_CHECK(*g_ReplayPlaying == 0);
   }
@@ -228,7 +231,6 @@ class Harness {
   FuzzMachineState clean_;
   FuzzRamCheck ram_check_{clean_};
   u32 pool_used_ = 0;
-  u32 stops_ = 0;
   bool stamp_checked_ = false;
 };
 
