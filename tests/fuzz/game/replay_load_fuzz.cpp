@@ -64,7 +64,7 @@ constexpr u32 kMaxRecords = 2 * (kStreamBytes / 8 + 1);
 // 512 object handles.
 constexpr s32 kFrames = 60;
 constexpr u32 kRounds = 2;
-constexpr u32 kPool = 0x09600000;     // the objects playback makes, 0x200 apart
+constexpr u32 kPool = 0x09600000;  // the objects playback makes, 0x200 apart
 constexpr u32 kPoolObjects = 24;
 constexpr u32 kPad = 0x09680000;
 
