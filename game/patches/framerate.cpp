@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/engine/input/input.h"
 #include "game/flow/frame_driver.h"
 #include "game/frontend/briefing/briefing.h"
 #include "game/frontend/map/free_mission.h"
@@ -17,6 +18,8 @@
 #include "game/gfx/frame/gfx_core.h"
 #include "game/hud/hud.h"
 #include "game/hud/markers/markers.h"
+#include "game/menu/message/message_dialog.h"
+#include "game/menu/window/window.h"
 #include "game/mission/menu/mission_menu.h"
 #include "game/mission/mission.h"
 #include "game/mission/radio/radio_object.h"
@@ -86,6 +89,10 @@ constexpr PatchHook k_fps_hooks[] = {
     patch_hook(NetTask_Handler, net_task_30, &g_fps_slots.net_task),
     patch_hook(NetPlane_Handler, net_plane_30, &g_fps_slots.net_plane),
     patch_hook(NetObj_Handler, net_flag_30, &g_fps_slots.net_flag),
+    // The menus (framerate_menu.cpp).
+    patch_hook(Menu_WindowHandler, window_30, &g_fps_slots.window),
+    patch_hook(Mes_DialogHandler, dialog_30, &g_fps_slots.dialog),
+    patch_hook(VLM_Input_AutoRepeat_24_8_FRAMES, repeat_30, &g_fps_slots.repeat),
 };
 
 // The accounting starts afresh: the next update counts one vblank (two during a movie).

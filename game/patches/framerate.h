@@ -5,6 +5,8 @@
 //                           cadence, the frame gate and the flip
 //   framerate_wrappers.cpp  the wrappers of the game functions whose timing only works at 30 Hz
 //   framerate_front.cpp     the wrappers of the front end's screens, which count 30 Hz frames
+//   framerate_menu.cpp      the wrappers of the menu windows, the message dialogs and the pad's
+//                           auto-repeat
 #pragma once
 #include "runtime/core/guest_context.h"
 

@@ -38,6 +38,7 @@ struct FramerateSlots {
   RecompFn flip, status;
   RecompFn radio, menu, hud, trail, track;
   RecompFn net_task, net_plane, net_flag;
+  RecompFn window, dialog, repeat;  // the menus
 };
 extern FramerateSlots g_fps_slots;
 
@@ -57,6 +58,11 @@ void map_30(GuestContext* ctx, u8* ram);
 void results_30(GuestContext* ctx, u8* ram);
 void proxies_30(GuestContext* ctx, u8* ram);
 void free_30(GuestContext* ctx, u8* ram);
+
+// The menus (framerate_menu.cpp).
+void window_30(GuestContext* ctx, u8* ram);
+void dialog_30(GuestContext* ctx, u8* ram);
+void repeat_30(GuestContext* ctx, u8* ram);
 
 // The wrappers (framerate_wrappers.cpp).
 void mission_30(GuestContext* ctx, u8* ram);

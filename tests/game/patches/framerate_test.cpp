@@ -17,6 +17,8 @@
 #include "game/hud/hud.h"
 #include "game/hud/markers/markers.h"
 #include "game/hud/radar/radar.h"
+#include "game/menu/message/message_dialog.h"
+#include "game/menu/window/window.h"
 #include "game/mission/menu/mission_menu.h"
 #include "game/mission/mission.h"
 #include "game/mission/radio/radio_object.h"
@@ -52,11 +54,16 @@ constexpr u32 kMap = MapScreen_Handler.addr, kResults = Results_Handler.addr, kP
 constexpr u32 kFree = FreeMission_Handler.addr;
 // The multiplayer task and the match's objects.
 constexpr u32 kNetTask = NetTask_Handler.addr, kNetPlane = NetPlane_Handler.addr, kNetFlag = NetObj_Handler.addr;
+// The menus: the windows, the message dialogs and the pad's auto-repeat (its header's button
+// names clash with the host pad's: its address).
+constexpr u32 kWindowHandler = Menu_WindowHandler.addr, kDialogHandler = Mes_DialogHandler.addr,
+              kAutoRepeat = 0x089d8714;
 constexpr u32 kFrameTimerUpdate = VLM_FrameTimer_Update_DeltaProducer.addr;
-constexpr u32 kHooked[] = {kGate,   kMission, kGun,    kCooldowns, kPlane,    kGround, kLevel,   kBrake,   kAccel,
-                           kTarget, kMissile, kBank,   kRate,      kFlow,     kEuler,  kFlip,    kStatus,  kRadio,
-                           kMenu,   kTitle,   kNotice, kNarration, kReplay,   kMap,    kResults, kProxies, kFree,
-                           kHud,    kTrail,   kTrack,  kNetTask,   kNetPlane, kNetFlag};
+constexpr u32 kHooked[] = {
+    kGate,   kMission, kGun,    kCooldowns, kPlane,    kGround,  kLevel,         kBrake,         kAccel,
+    kTarget, kMissile, kBank,   kRate,      kFlow,     kEuler,   kFlip,          kStatus,        kRadio,
+    kMenu,   kTitle,   kNotice, kNarration, kReplay,   kMap,     kResults,       kProxies,       kFree,
+    kHud,    kTrail,   kTrack,  kNetTask,   kNetPlane, kNetFlag, kWindowHandler, kDialogHandler, kAutoRepeat};
 
 constexpr u32 kDivider = g_vblankDivider_CountTo2.addr;
 constexpr u32 kFlowFactor = k_FlowSmoothing.addr, kFlowThreshold = k_FlowSnap.addr;
@@ -286,6 +293,88 @@ void fake_free(GuestContext* c, u8* ram) {
   if (c->a1() == MSG_FRONT_DRAW) store<s32>(ram, timer, load<s32>(ram, timer) + 1);
 }
 
+// A window's update, as the game's: its opening animation to 3 and two settling updates, the
+// pad read while active, its flash (a confirm's counts down to the close request, a held one
+// from -1 ends at -6), the closing animation back to 0; a timed static window's lifetime.
+int s_window_reads = 0, s_windows_closed = 0, s_window_timeouts = 0;
+void fake_window(GuestContext* c, u8* ram) {
+  const u32 w = c->a0() + 224;
+  PatchTest::record(kWindowHandler, c, ram);
+  if (c->a1() != MSG_UPDATE) return;
+  const u32 state = w + offsetof(WindowRecord, state), anim = w + offsetof(WindowRecord, anim);
+  const u32 flash = w + offsetof(WindowRecord, flash), lifetime = w + offsetof(WindowRecord, lifetime);
+  if (window_static_style(load<u8>(ram, w + offsetof(WindowRecord, style)))) {
+    const s16 left = load<s16>(ram, lifetime);
+    if (left == 0) ++s_window_timeouts;
+    if (left > 0) store<s16>(ram, lifetime, static_cast<s16>(left - 1));
+    return;
+  }
+  const s16 a = load<s16>(ram, anim);
+  switch (load<s8>(ram, state)) {
+    case kWndStateOpening:
+      store<s16>(ram, anim, static_cast<s16>(a + 1));
+      if (a + 1 >= 3) store<s8>(ram, state, kWndStateOpened1);
+      break;
+    case kWndStateOpened1: store<s8>(ram, state, kWndStateOpened2); break;
+    case kWndStateOpened2: store<s8>(ram, state, kWndStateActive); break;
+    case kWndStateActive: ++s_window_reads; break;
+    case kWndStateCloseRequested: store<s8>(ram, state, kWndStateClosing); break;
+    case kWndStateClosing:
+      store<s8>(ram, state, kWndStateFinishing);
+      store<s16>(ram, anim, static_cast<s16>(a - 1));
+      break;
+    case kWndStateFinishing:
+      store<s16>(ram, anim, static_cast<s16>(a - 1));
+      if (a - 1 == 0) ++s_windows_closed;
+      break;
+    default: break;
+  }
+  const s8 f = load<s8>(ram, flash);
+  if (f > 0) {
+    store<s8>(ram, flash, static_cast<s8>(f - 1));
+    if (f - 1 == 0) store<s8>(ram, state, kWndStateCloseRequested);
+  } else if (f < 0) {
+    store<s8>(ram, flash, f - 1 <= -kWndFlashUpdates ? s8{0} : static_cast<s8>(f - 1));
+  }
+}
+
+// A message dialog's update between two messages: it counts its wait down, then starts the next
+// message; while its window is not active it returns at once.
+int s_dialog_starts = 0;
+bool s_dialog_waiting = false;
+void fake_dialog(GuestContext* c, u8* ram) {
+  const u32 d = c->a0() + 224;
+  PatchTest::record(kDialogHandler, c, ram);
+  if (c->a1() != MSG_UPDATE || s_dialog_waiting) return;
+  const u32 countdown = d + offsetof(MesDialogWork, countdown);
+  const s8 n = load<s8>(ram, countdown);
+  if (n > 0) {
+    store<s8>(ram, countdown, static_cast<s8>(n - 1));
+  } else if (load<s8>(ram, d + offsetof(MesDialogWork, state)) == kMesDialogNextWait) {
+    ++s_dialog_starts;
+    store<s8>(ram, d + offsetof(MesDialogWork, state), kMesDialogShowing);
+  }
+}
+
+// The pad's auto-repeat of one button, as the game's: a pulse on the press, then after 24 more
+// samples and every 9 after that; a release reloads the delay.
+void fake_repeat(GuestContext* c, u8* ram) {
+  const u32 counter = c->a1();
+  PatchTest::record(kAutoRepeat, c, ram);
+  const u8 n = load<u8>(ram, counter);
+  if (c->a2() == 0) {
+    store<u8>(ram, counter, 24);
+    c->v0() = 0;
+  } else if (n == 24) {
+    store<u8>(ram, counter, 23);
+    c->v0() = 1;
+  } else {
+    const u8 left = static_cast<u8>(n - 1);
+    store<u8>(ram, counter, (left & 0x80) != 0 ? u8{8} : left);
+    c->v0() = (left & 0x80) != 0 ? 1 : 0;
+  }
+}
+
 class Fps : public PatchTest {
  protected:
   Fps() {
@@ -295,22 +384,38 @@ class Fps : public PatchTest {
     s_music_stops = 0;
     s_attract_requests = s_notice_phases = s_step_ends = s_map_music_stops = s_results_waits = 0;
     s_net_confirms = s_net_repeats = s_remote_shots = s_flag_drops = 0;
+    s_window_reads = s_windows_closed = s_window_timeouts = s_dialog_starts = 0;
+    s_dialog_waiting = false;
   }
   // Every wrapped function as a fake, but `leave_out`.
   void add_fakes(u32 leave_out = 0) {
-    const std::map<u32, RecompFn> special{
-        {kGate, fake_gate},       {kRate, fake_rate},     {kFlow, fake_flow},           {kEuler, fake_euler},
-        {kStatus, fake_status},   {kRadio, fake_radio},   {kMenu, fake_menu},           {kHud, fake_hud},
-        {kTitle, fake_title},     {kNotice, fake_notice}, {kNarration, fake_narration}, {kMap, fake_map},
-        {kResults, fake_results}, {kFree, fake_free},     {kNetTask, fake_net_task},    {kNetPlane, fake_net_plane},
-        {kNetFlag, fake_net_flag}};
-    const RecompFn generic[] = {fake<kGate>,    fake<kMission>,   fake<kGun>,    fake<kCooldowns>, fake<kPlane>,
-                                fake<kGround>,  fake<kLevel>,     fake<kBrake>,  fake<kAccel>,     fake<kTarget>,
-                                fake<kMissile>, fake<kBank>,      fake<kRate>,   fake<kFlow>,      fake<kEuler>,
-                                fake<kFlip>,    fake<kStatus>,    fake<kRadio>,  fake<kMenu>,      fake<kTitle>,
-                                fake<kNotice>,  fake<kNarration>, fake<kReplay>, fake<kMap>,       fake<kResults>,
-                                fake<kProxies>, fake<kFree>,      fake<kHud>,    fake<kTrail>,     fake<kTrack>,
-                                fake<kNetTask>, fake<kNetPlane>,  fake<kNetFlag>};
+    const std::map<u32, RecompFn> special{{kGate, fake_gate},
+                                          {kRate, fake_rate},
+                                          {kFlow, fake_flow},
+                                          {kEuler, fake_euler},
+                                          {kStatus, fake_status},
+                                          {kRadio, fake_radio},
+                                          {kMenu, fake_menu},
+                                          {kHud, fake_hud},
+                                          {kTitle, fake_title},
+                                          {kNotice, fake_notice},
+                                          {kNarration, fake_narration},
+                                          {kMap, fake_map},
+                                          {kResults, fake_results},
+                                          {kFree, fake_free},
+                                          {kNetTask, fake_net_task},
+                                          {kNetPlane, fake_net_plane},
+                                          {kNetFlag, fake_net_flag},
+                                          {kWindowHandler, fake_window},
+                                          {kDialogHandler, fake_dialog},
+                                          {kAutoRepeat, fake_repeat}};
+    const RecompFn generic[] = {
+        fake<kGate>,    fake<kMission>,  fake<kGun>,     fake<kCooldowns>,     fake<kPlane>,         fake<kGround>,
+        fake<kLevel>,   fake<kBrake>,    fake<kAccel>,   fake<kTarget>,        fake<kMissile>,       fake<kBank>,
+        fake<kRate>,    fake<kFlow>,     fake<kEuler>,   fake<kFlip>,          fake<kStatus>,        fake<kRadio>,
+        fake<kMenu>,    fake<kTitle>,    fake<kNotice>,  fake<kNarration>,     fake<kReplay>,        fake<kMap>,
+        fake<kResults>, fake<kProxies>,  fake<kFree>,    fake<kHud>,           fake<kTrail>,         fake<kTrack>,
+        fake<kNetTask>, fake<kNetPlane>, fake<kNetFlag>, fake<kWindowHandler>, fake<kDialogHandler>, fake<kAutoRepeat>};
     static_assert(std::size(generic) == std::size(kHooked));
     for (size_t i = 0; i < std::size(kHooked); ++i) {
       if (kHooked[i] == leave_out) continue;
@@ -646,7 +751,7 @@ TEST_F(Fps, InsideALegacyStepOrDuringAMovieEveryWrapperPassesStraightThrough) {
     m.ctx.a1() = 1;
     m.call(addr);
   }
-  EXPECT_EQ(runs().size(), 30u);
+  EXPECT_EQ(runs().size(), std::size(kHooked) - 3);
   for (const FakeRun& r : runs()) {
     EXPECT_EQ(r.frame_rate, 60u);
     EXPECT_EQ(r.delta, 1.0f);
@@ -1116,6 +1221,108 @@ TEST_F(Fps, TheFreeMissionTimerCountsThirtyHertzFrames) {
   send(MSG_UPDATE, 0);
   EXPECT_EQ(m.peek<s32>(timer), 61);
   EXPECT_EQ(runs_of(kFree), 122u);
+}
+
+// ---- the menus ---------------------------------------------------------------------------
+
+// A window opens in five updates, flashes six after a confirm, closes in four and a timed one
+// lives 91: as many 30 Hz frames, twice the ticks. Only the active window, which reads the pad,
+// updates at every tick; a late tick moves its flash by both steps.
+TEST_F(Fps, MenuWindowsOpenFlashCloseAndTimeOutInThirtyHertzFrames) {
+  on();
+  const u32 w = kObject + 224;
+  const u32 state = w + offsetof(WindowRecord, state), anim = w + offsetof(WindowRecord, anim);
+  const u32 flash = w + offsetof(WindowRecord, flash);
+  const auto update = [&](u32 steps) { send_on_tick(kWindowHandler, MSG_UPDATE, steps); };
+  const auto ticks_until = [&](auto done) {
+    u32 ticks = 0;
+    while (!done() && ticks < 1000) update(ticks++ % 2);
+    return ticks;
+  };
+  EXPECT_EQ(ticks_until([&] { return m.peek<s8>(state) == kWndStateActive; }), 10u);
+  EXPECT_EQ(runs_of(kWindowHandler), 5u);
+
+  runs().clear();
+  m.poke<s8>(flash, kWndFlashUpdates);
+  EXPECT_EQ(ticks_until([&] { return m.peek<s8>(state) == kWndStateCloseRequested; }), 12u);
+  EXPECT_EQ(runs_of(kWindowHandler), 12u);
+  EXPECT_EQ(s_window_reads, 12);
+  EXPECT_EQ(ticks_until([&] { return s_windows_closed != 0; }), 8u);
+  EXPECT_EQ(m.peek<s16>(anim), 0);
+
+  // A held flash: ten ticks; a late tick steps twice.
+  m.poke<s8>(state, kWndStateActive);
+  m.poke<s8>(flash, -1);
+  EXPECT_EQ(ticks_until([&] { return m.peek<s8>(flash) == 0; }), 10u);
+  m.poke<s8>(flash, -2);
+  update(2);
+  EXPECT_EQ(m.peek<s8>(flash), -4);
+  m.poke<s8>(flash, 3);
+  update(2);
+  EXPECT_EQ(m.peek<s8>(flash), 1);
+  update(0);
+  EXPECT_EQ(m.peek<s8>(flash), 1);
+  EXPECT_EQ(m.peek<s8>(state), kWndStateActive);
+
+  // A timed message window (a static style): 90 updates of life, then it goes.
+  m.poke<u8>(w + offsetof(WindowRecord, style), 1);
+  m.poke<s16>(w + offsetof(WindowRecord, lifetime), 90);
+  EXPECT_EQ(ticks_until([&] { return s_window_timeouts != 0; }), 182u);
+
+  // Outside its update (drawing) the window runs as it is.
+  runs().clear();
+  send_on_tick(kWindowHandler, MSG_DRAW25, 0);
+  EXPECT_EQ(runs_of(kWindowHandler), 1u);
+}
+
+// A message dialog waits 15 updates between two messages and starts the next in the update after:
+// 31 ticks with the pad read in each; a tick in which the update returns before its wait leaves
+// the wait as it was.
+TEST_F(Fps, MessageDialogsWaitThirtyHertzFramesBetweenMessages) {
+  on();
+  const u32 d = kObject + 224;
+  const u32 countdown = d + offsetof(MesDialogWork, countdown);
+  m.poke<s8>(d + offsetof(MesDialogWork, state), kMesDialogNextWait);
+  m.poke<s8>(countdown, kMesDialogDelay);
+  const auto update = [&](u32 steps) { send_on_tick(kDialogHandler, MSG_UPDATE, steps); };
+  s_dialog_waiting = true;
+  update(1);
+  EXPECT_EQ(m.peek<s8>(countdown), kMesDialogDelay);
+  s_dialog_waiting = false;
+  u32 ticks = 0;
+  while (s_dialog_starts == 0 && ticks < 1000) update(ticks++ % 2);
+  EXPECT_EQ(ticks, 31u);
+  EXPECT_EQ(runs_of(kDialogHandler), 32u);
+  m.poke<s8>(countdown, 3);
+  update(2);
+  EXPECT_EQ(m.peek<s8>(countdown), 1);
+}
+
+// A held direction repeats after 24 frames of 30 Hz and then every 9, sampled at every tick: the
+// pulses come at the same times as at 30 FPS. A press pulses at once, a release reloads at once,
+// and a late tick counts both steps.
+TEST_F(Fps, HeldButtonsRepeatAtThirtyHertzFrames) {
+  on();
+  constexpr u32 kCounter = 0x08970000;
+  m.poke<u8>(kCounter, 24);
+  const auto sample = [&](u32 held, u32 steps) {
+    tick(steps, 1);
+    m.ctx.a1() = kCounter;
+    m.ctx.a2() = held;
+    m.call(kAutoRepeat);
+    return m.ctx.v0();
+  };
+  std::vector<u32> pulses;
+  for (u32 t = 0; t < 110; ++t)
+    if (sample(kDown, t % 2) != 0) pulses.push_back(t);
+  // At 30 FPS: samples 0, 24, 33, 42 and 51.
+  EXPECT_EQ(pulses, (std::vector<u32>{0, 47, 65, 83, 101}));
+  EXPECT_EQ(sample(0, 0), 0u);
+  EXPECT_EQ(m.peek<u8>(kCounter), 24);
+  EXPECT_EQ(sample(kDown, 0), 1u);
+  m.poke<u8>(kCounter, 1);
+  EXPECT_EQ(sample(kDown, 2), 1u);
+  EXPECT_EQ(m.peek<u8>(kCounter), 8);
 }
 
 TEST_F(Fps, SmallPlayerRollsComeFromTheCosineAndSine) {

@@ -15,6 +15,8 @@
 #include "game/gfx/frame/gfx_core.h"
 #include "game/hud/hud.h"
 #include "game/hud/markers/markers.h"
+#include "game/menu/message/message_dialog.h"
+#include "game/menu/window/window.h"
 #include "game/mission/menu/mission_menu.h"
 #include "game/mission/mission.h"
 #include "game/mission/radio/radio_object.h"
@@ -38,6 +40,8 @@ namespace {
 constexpr u32 kPatchStartupGun = Aircraft_FireGun.addr, kPatchStartupBrake = Ctrl_Brake.addr,
               kSpawn = Obj_SpawnClass.addr;
 constexpr u32 kYawAxis = Aircraft_YawAxis.addr, kChangeView = Ctrl_ChangeView.addr;
+// The pad's auto-repeat (its header's button names clash with the host pad's).
+constexpr u32 kPatchStartupAutoRepeat = 0x089d8714;
 // Every function hooked through the function table, with the word the image check reads.
 struct Hooked {
   u32 addr;
@@ -77,6 +81,9 @@ constexpr Hooked kPatchStartupHooked[] = {
     {NetTask_Handler.addr, 0},
     {NetPlane_Handler.addr, 0},
     {NetObj_Handler.addr, 0},
+    {Menu_WindowHandler.addr, 0},
+    {Mes_DialogHandler.addr, 0},
+    {kPatchStartupAutoRepeat, 0},
     {kYawAxis, 0x27BDFFD0},
     {kSpawn, 0x27BDFFD0},
     {Aircraft_FireWeapon.addr, 0x27BDFE70},
@@ -131,7 +138,7 @@ class PatchStartup : public PatchTest {
 };
 
 TEST_F(PatchStartup, EveryHookAndSubstituteIsTaken) {
-  EXPECT_EQ(s_installs.size(), 39u);
+  EXPECT_EQ(s_installs.size(), 42u);
   for (size_t i = 0; i < std::size(kPatchStartupHooked); ++i) {
     SCOPED_TRACE(kPatchStartupHooked[i].addr);
     EXPECT_EQ(std::count(s_installs.begin(), s_installs.end(), kPatchStartupHooked[i].addr),
