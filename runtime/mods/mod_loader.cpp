@@ -474,7 +474,9 @@ void mod_tick(GuestContext* ctx, u8* ram) {
 }
 
 void mod_note_tex(u32 addr) {
-  if (s_proof_tex) return;
+  // The line tells a modder that the injection reached the GPU. Without mods nothing was
+  // staged, and a texture the game binds in that address range is none of theirs.
+  if (!s_on || s_proof_tex) return;
   s_proof_tex = true;
   std::printf("[mod] PROOF: the GE bound a texture at %08x -- the GPU is sampling texels out of the mod heap\n", addr);
 }

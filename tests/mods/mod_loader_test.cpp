@@ -217,6 +217,7 @@ TEST_F(ModLoader, WithoutAModsFolderNothingChanges) {
   registration(0, "A.PMD", 0);
   EXPECT_EQ(ticks(40), "");
   EXPECT_TRUE(s_events.empty());
+  EXPECT_EQ(capture_stdout([] { mod_note_tex(0x0F800000); }), "") << "a texture in the mod range is no mod's";
 }
 
 TEST_F(ModLoader, NewRecordsAreAppendedWhenTheRegistryIsSetUp) {
