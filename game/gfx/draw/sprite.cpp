@@ -9,10 +9,7 @@
 
 s16 sprite_s16(f32 v) { return static_cast<s16>(alx_trunc_w_s(v)); }
 
-u16 sprite_uv16(f32 v, f32 bound) {
-  if (bound <= v) return static_cast<u16>(static_cast<u32>(alx_trunc_w_s(v - bound)) | 0x80000000u);
-  return static_cast<u16>(alx_trunc_w_s(v));
-}
+u16 sprite_uv16(f32 v, f32 bound) { return static_cast<u16>(alx_trunc_wu_s(v, bound)); }
 
 namespace {
 

@@ -76,8 +76,9 @@ IMAGE_CONST(0x08a4c474, f32, k_TextAsciiAdvance);       // screen advance per bu
 
 // Float to a 16-bit screen coordinate: truncation toward zero, the low 16 bits.
 s16 sprite_s16(f32 v);
-// Float to a 16-bit texture coordinate: at or above bound, x - bound truncated with bit 31 set,
-// else x truncated; the low 16 bits.
+// Float to a 16-bit texture coordinate: the low 16 bits of the game's float-to-unsigned
+// conversion against bound (alx_trunc_wu_s: at or above bound, x - bound truncated with bit 31
+// set, else x truncated, NaN included).
 u16 sprite_uv16(f32 v, f32 bound);
 
 // ---- the routines ---------------------------------------------------------------------------
