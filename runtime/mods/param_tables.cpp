@@ -72,14 +72,17 @@ bool name_matches(std::string_view name, const VlmTable* t) {
   return false;
 }
 
-// The rows a loaded file holds: its row count, but never more rows than its registered size
-// has room for, so that no edit lands past the file in other guest data.
+// The rows a loaded file holds: the row count its header gives, but never more rows than its
+// registered size has room for, so that no edit lands past the file in other guest data. A
+// file without a header (row 0 at its start: the mission's name lists) has no count: its rows
+// are the whole rows its size holds. The first word of such a file is text, often the empty
+// name of row 0, and read as a count it made the table look not loaded.
 u32 rows_in_file(u8* ram, const VlmTable* t, u32 entry, u32 data) {
-  const u32 count = load<u32>(ram, data);
-  if (count < 1 || count > kMaxRows) return 0;
   const u32 size_word = load<u32>(ram, entry + 20);
   const u32 bytes = size_word >= 4 ? size_word - 4 : 0;
   const u32 room = bytes > t->row0_offset ? (bytes - t->row0_offset) / t->row_size : 0;
+  const u32 count = t->row0_offset == 0 ? room : load<u32>(ram, data);
+  if (count < 1 || count > kMaxRows) return 0;
   return std::min(count, room);
 }
 

@@ -41,7 +41,8 @@ class ParamEditor : public ModApiTest {
     plane_ui_state() = PlaneUiState{};
   }
 
-  // Registers table `index` with `rows` rows; returns the address of row 0.
+  // Registers table `index` with `rows` rows (after the row count, for a table with a header);
+  // returns the address of row 0.
   u32 plant(u32 index, u32 rows) {
     const VlmTable* t = &g_vlm_tables[index];
     const u32 n = entries_++;
@@ -50,7 +51,7 @@ class ParamEditor : public ModApiTest {
     m.poke_str(entry, t->file);
     m.poke<u32>(entry + 16, data);
     m.poke<u32>(entry + 20, t->row0_offset + rows * t->row_size + 4);  // the size word counts 4 more
-    m.poke<u32>(data, rows);
+    if (t->row0_offset != 0) m.poke<u32>(data, rows);
     m.poke<s16>(kParamEditorLevel + 4, static_cast<s16>(entries_));
     return data + t->row0_offset;
   }
@@ -159,16 +160,18 @@ TEST_F(ParamEditor, ChangedOnlyListsFieldsThatDifferFromStock) {
 TEST_F(ParamEditor, TextListFiltersRowsByTheirCurrentText) {
   const u32 index = 6;  // MODEL.PRM
   ASSERT_TRUE(g_vlm_tables[index].text_list);
-  const u32 row0 = plant(index, 4);  // row 0 starts with the row count
+  const u32 row0 = plant(index, 4);  // no header: the file starts with row 0
+  m.poke_str(row0, "SKY00");
   m.poke_str(row0 + 8, "SKY01");
   m.poke_str(row0 + 16, "SEA02");
   m.poke_str(row0 + 24, "SKY03");
   s.tab = static_cast<s32>(index);
   std::string text = frame();
-  EXPECT_THAT(text, HasSubstr("4 rows"));
+  EXPECT_THAT(text, HasSubstr("MODEL.PRM  4 rows"));
   EXPECT_THAT(text, HasSubstr("SEA02"));
   std::snprintf(s.filter, sizeof s.filter, "SKY");
   text = frame();
+  EXPECT_THAT(text, HasSubstr("SKY00"));
   EXPECT_THAT(text, HasSubstr("SKY01"));
   EXPECT_THAT(text, HasSubstr("SKY03"));
   EXPECT_THAT(text, Not(HasSubstr("SEA02")));

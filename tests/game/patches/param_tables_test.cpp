@@ -57,7 +57,8 @@ class ParamTables : public ModApiTest {
     patch_set_hook_installer(nullptr);
   }
 
-  // Registers a file of `rows` rows after its row count; returns its data address.
+  // Registers a file of `rows` rows after its row count (a table without a header has none);
+  // returns its data address.
   u32 plant(const char* name, const VlmTable* t, u32 rows, u32 count_word = 0xFFFFFFFF, u32 size_word = 0) {
     const u32 n = entries_++;
     const u32 entry = kParamTablesEntries + 24 * n;
@@ -65,7 +66,7 @@ class ParamTables : public ModApiTest {
     m.poke_str(entry, name);
     m.poke<u32>(entry + 16, data);
     m.poke<u32>(entry + 20, size_word ? size_word : t->row0_offset + rows * t->row_size + 4);
-    m.poke<u32>(data, count_word == 0xFFFFFFFF ? rows : count_word);
+    if (t->row0_offset != 0) m.poke<u32>(data, count_word == 0xFFFFFFFF ? rows : count_word);
     m.poke<s16>(kParamTablesLevel + 4, static_cast<s16>(entries_));
     return data;
   }
@@ -130,6 +131,30 @@ TEST_F(ParamTables, FieldsAreFoundReadAndWrittenByType) {
   EXPECT_EQ(m.peek<u8>(row_addr(models, model_data, 1, 7)), 0);
   table_get_str(m.ram, models, 1, table_field_at(models, 0), text, 4);
   EXPECT_STREQ(text, "ABC");
+}
+
+// The mission's name lists start with row 0, whose first word is text (the empty name of class
+// 0, or a model name), not a row count: their rows are what the registered size holds.
+TEST_F(ParamTables, ANameListWithoutAHeaderHasTheRowsItsSizeHolds) {
+  const VlmTable* units = table("CONT.PRM");
+  const u32 names = plant("CONT.PRM", units, 3);
+  m.poke_str(names + 2 * 32, "TANK");
+  const u32 model_data = plant("MODEL.PRM", models, 41);
+  m.poke_str(model_data, "FGT05");
+  u32 rows = 0;
+  EXPECT_EQ(table_base(m.ram, units, &rows), names);
+  EXPECT_EQ(rows, 3u);
+  char text[64];
+  table_get_str(m.ram, units, 2, &units->fields[0], text, sizeof text);
+  EXPECT_STREQ(text, "TANK");
+  EXPECT_EQ(table_base(m.ram, models, &rows), model_data);
+  EXPECT_EQ(rows, 41u);
+  table_set_str(m.ram, models, 40, &models->fields[0], "TANK");
+  EXPECT_EQ(m.peek_str(model_data + 40 * 8), "TANK");
+  // A size that holds no whole row is no table.
+  m.poke<u32>(kParamTablesEntries + 20, 4 + 31);
+  EXPECT_EQ(table_base(m.ram, units, &rows), 0u);
+  EXPECT_EQ(rows, 0u);
 }
 
 TEST_F(ParamTables, TablesThatAreNotThereReadAsNothingAndTakeNoEdit) {
