@@ -250,22 +250,23 @@ std::vector<SyntheticRegion> synthetic_mission_regions() {
 
   const FixtureSoundBankFiles sounds = synthetic_aircraft_sounds();
   std::vector<SyntheticRegion> regions;
-  regions.push_back({kSyntheticMissionFile,
-                     {{"MSCRIPT.OMD", 300, fixture_mission_script(m.script)},
-                      {"MOBJ.OMD", 301, fixture_mission_objects(m)},
-                      {"NPCOBJ.OMD", 302, fixture_mission_units(m)},
-                      {"NPCSEQ.OMD", 303, fixture_mission_empty(5)},
-                      {"NPCLEVEL.OMD", 304, fixture_mission_empty(7)},
-                      {"MODEL.PRM", 305, fixture_model_prm(models)},
-                      {"CONT.PRM", 306, fixture_cont_prm({"", "FIGHTER", "TANK"})},
-                      {"PL_PARAM.PRM", 307, fixture_param_table({fixture_aircraft_row(aircraft)})},
-                      {"WPN.PRM", 308, fixture_param_table({fixture_weapon_row(missile), fixture_weapon_row(special)})},
-                      {"GUN.PRM", 309, fixture_param_table({fixture_gun_row(FixtureGunParams{})})},
-                      {"PL00_M", 310, player_model()},
-                      {"PL00_0_T", 311, fixture_texture(8, 8, kSyntheticAircraftColour)},
-                      {"se_ac00_3H", 312, sounds.table},
-                      {"se_ac00_B", 313, sounds.data},
-                      {"MSNMODEL.DAT", 314, destruction_effects()}}});
+  regions.push_back(
+      {kSyntheticMissionFile,
+       {{"MSCRIPT.OMD", 300, fixture_mission_script(m.script)},
+        {"MOBJ.OMD", 301, fixture_mission_objects(m)},
+        {"NPCOBJ.OMD", 302, fixture_mission_units(m)},
+        {"NPCSEQ.OMD", 303, fixture_mission_empty(5)},
+        {"NPCLEVEL.OMD", 304, fixture_mission_empty(7)},
+        {"MODEL.PRM", 305, fixture_model_prm(models)},
+        {"CONT.PRM", 306, fixture_cont_prm({"", "FIGHTER", "TANK"})},
+        {"PL_PARAM.PRM", 307, fixture_param_table({fixture_aircraft_row(aircraft)})},
+        {"WPN_PRM.PRM", 308, fixture_param_table({fixture_weapon_row(missile), fixture_weapon_row(special)})},
+        {"GUN_PRM.PRM", 309, fixture_param_table({fixture_gun_row(FixtureGunParams{})})},
+        {"PL00_M", 310, player_model()},
+        {"PL00_0_T", 311, fixture_texture(8, 8, kSyntheticAircraftColour)},
+        {"se_ac00_3H", 312, sounds.table},
+        {"se_ac00_B", 313, sounds.data},
+        {"MSNMODEL.DAT", 314, destruction_effects()}}});
   regions.push_back({"MSNCOMMON", {{"MSNCOMMONDATA", 320, mission_filler()}}});
   for (const char* code : {"JA", "EN", "FR", "DE", "IT", "ES", "PT"})
     regions.push_back({std::string("MSNTEXT_") + code, {{std::string("MSNTEXT") + code, 321, mission_filler()}}});
@@ -292,10 +293,10 @@ void plant_mission(SyntheticGame& game) {
   PLANT_TEXT(k_PlParamName, "PL_PARAM.PRM");
   PLANT_TEXT(k_PlayerTpParamName, "TP_PARAM.PRM");
   PLANT_TEXT(k_TpParamName, "TP_PARAM.PRM");
-  PLANT_TEXT(k_PlayerGunPrmName, "GUN.PRM");
-  PLANT_TEXT(k_GunPrmName, "GUN.PRM");
-  PLANT_TEXT(k_PlayerWpnPrmName, "WPN.PRM");
-  PLANT_TEXT(k_WpnPrmName, "WPN.PRM");
+  PLANT_TEXT(k_PlayerGunPrmName, "GUN_PRM.PRM");
+  PLANT_TEXT(k_GunPrmName, "GUN_PRM.PRM");
+  PLANT_TEXT(k_PlayerWpnPrmName, "WPN_PRM.PRM");
+  PLANT_TEXT(k_WpnPrmName, "WPN_PRM.PRM");
   PLANT_TEXT(k_MountLocatorFormat, "MNT%d_%d");
   PLANT_TEXT(k_SharedMountFormat, "MNT%d");
   PLANT_TEXT(k_EffectLocatorName0, "EFX0");

@@ -12,7 +12,7 @@
 //                       NPCOBJ.OMD    their class records and parameter rows
 //                       NPCSEQ.OMD, NPCLEVEL.OMD  empty (no behaviour sequences, no weapons)
 //                       MODEL.PRM, CONT.PRM       the model container and class names
-//                       PL_PARAM.PRM  the player's aircraft 0; WPN.PRM, GUN.PRM its weapons
+//                       PL_PARAM.PRM  the player's aircraft 0; WPN_PRM.PRM, GUN_PRM.PRM its weapons
 //                       PL00_M, PL00_0_T          the player's model and colour 0
 //                       se_ac00_3H, se_ac00_B     the player's 3D sound bank: its table and samples
 //                                                 (its loops looped)

@@ -137,11 +137,11 @@ TEST_F(SyntheticMission, TheAircraftTablesGiveTheAircraftsValues) {
   EXPECT_EQ(row.slots[0].rounds, 4);
   EXPECT_EQ(row.ground_clearance, 1.5f);
   // The standard missile is weapon row 0, the loadout's special weapon row 1.
-  const u32 weapons = named("WPN.PRM") + 4;
+  const u32 weapons = named("WPN_PRM.PRM") + 4;
   EXPECT_EQ(b->weapon_rows[0], weapons);
   EXPECT_EQ(b->weapon_rows[1], weapons + sizeof(WpnPrmRow));
   EXPECT_EQ(WpnPrmP(b->weapon_rows[1])->weapon_class, 2);
-  EXPECT_EQ(*g_PlayerGunRows, named("GUN.PRM") + 4);
+  EXPECT_EQ(*g_PlayerGunRows, named("GUN_PRM.PRM") + 4);
 }
 
 TEST_F(SyntheticMission, TheModelsRegisterWithTheirNodesAndTextures) {
