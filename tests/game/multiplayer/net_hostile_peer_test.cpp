@@ -18,34 +18,21 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <thread>
 
-#include "game/multiplayer/front/net_task.h"
 #include "game/multiplayer/net_session.h"
 #include "game/multiplayer/setup/match_setup.h"
-#include "runtime/core/threadman.h"
 #include "runtime/net/net_service.h"
 #include "runtime/platform/udp.h"
-#include "tests/game/multiplayer/net_task_fixture.h"
+#include "tests/game/multiplayer/net_consoles_fixture.h"
 
 namespace {
 
 using namespace net_test;
 
-constexpr u32 kHostileChoice = 0x08964000;  // the entry menu's child result record
-constexpr s32 kHostileFrameUs = 16667;
-constexpr auto kHostileFrameWall = std::chrono::milliseconds(6);
 constexpr auto kHostileTimeLimit = std::chrono::seconds(25);
-constexpr s32 kHostileStartPause = 30;  // frames the host's user takes to confirm the start
 constexpr auto kHostileBurstWall = std::chrono::milliseconds(5);
 constexpr u16 kHostileLinkPorts[2] = {16, 17};
-
-u16 hostile_free_port() {
-  UdpSocket s;
-  EXPECT_TRUE(s.open({0x7F000001, 0}));
-  return s.local_port();
-}
 
 // ---- the hostile program -------------------------------------------------------------------
 
@@ -173,62 +160,21 @@ struct Hostile {
 
 // ---- the two consoles ---------------------------------------------------------------------
 
-class NetHostilePeer : public NetTaskTest {
+class NetHostilePeer : public NetConsolesTest {
  protected:
-  NetHostilePeer() { scripted_platform = false; }
+  NetHostilePeer() : NetConsolesTest(kHostileTimeLimit) {}
 
-  void SetUp() override {
-    NetTaskTest::SetUp();
-    for (u32 e = 0; e < 11; ++e)
-      m.poke<u32>(g_AdhocClientEventTable.addr + 4 * e, 0x08965000 + 0x10 * ((k_AdhocClientEventCases[e] + 8) % 9));
-    m.poke_str(k_NetGroupNameFormat.addr(), "K%02X%02X%02X");
-    m.poke_str(k_NetPlayerNameFormat.addr(), "%s");
-    m.poke_str(k_AdhocProductCode.addr, "KSTR00001");
-    for (u32 i = 0; i < 6; ++i) m.poke<u8>(k_AdhocPdpDefaultDest.addr + i, 0xFF);
-    Net_FileCtor(g());
-    NetLobby_GlobalCtor(g());
-  }
-
-  void play(bool host) {
-    host_ = host;
-    m.poke_str(g_Config.addr + 808, host ? "Hosty" : "Guesty");
-    m.fake(NetAircraft_InitAllowed, [this](Game) {
-      for (u32 k = 0; k < kNetAllowedSetBytes; ++k) m.poke<u8>(kNetAllowedSetAddr + k, host_ ? 0x01 : 0x80);
-    });
-    const u32 entry = m.function<void()>("game", [this](Game g) { run(g); });
-    m.start_thread("game", entry, 0x20);
-    m.run_threads();
-  }
-
-  void run(Game g) {
-    const auto end = std::chrono::steady_clock::now() + kHostileTimeLimit;
-    const u8 done_state = host_ ? kNetStateHostSetup : kNetStateClientSetup;
-    NetTask_Handler(g, task(), MSG_CREATE, 0);
-    s32 start_pause = 0;
-    while (std::chrono::steady_clock::now() < end) {
-      const NetTaskWorkP w = work();
-      if (w->state == done_state || (w->phase == kNetPhaseLeave && w->next_state == done_state)) break;
-      if (w->state == kNetStateError) break;
-      script(g, w, start_pause);
-      NetTask_Handler(g, task(), MSG_UPDATE, 0);
-      watch();
-      threadman_block_us(kHostileFrameUs);
-      std::this_thread::sleep_for(kHostileFrameWall);
-    }
-    reached = work()->state;
-    next = work()->next_state;
-    error = work()->error_code;
+  // Before the network ends: whether a remote player was lost, and the service's counters
+  // (it forgets them when the network ends).
+  void before_leave() override {
     for (s32 i = 0; i < kNetMaxPlayers && (g_NetMatch->flags & 1); ++i)
       if (i != g_NetMatch->local_slot && i < g_NetSession->player_count) gone |= g_NetMatch->players[i].lost;
-    counters = net_counters();  // the service forgets them when the network ends
-    Net_Leave(g);
-    Adhoc_Disconnect(g, g_NetAdhoc.ptr());
-    Adhoc_Term(g, g_NetAdhoc.ptr());
+    counters = net_counters();
   }
 
   // After every frame: the service's holdings within bounds, and each remote player's newest
   // packet newer than the one before.
-  void watch() {
+  void after_frame() override {
     const NetHeld h = net_held();
     if (h.charged > h.room || h.events > h.events_room || h.stations > 64) ++over_bounds;
     max_charged = std::max<u64>(max_charged, h.charged);
@@ -240,21 +186,6 @@ class NetHostilePeer : public NetTaskTest {
       if (p.missed >= 128) ++replayed;
       ++fresh;
     }
-  }
-
-  void script(Game g, NetTaskWorkP w, s32& start_pause) {
-    confirm = false;
-    if (w->state == kNetStateEntry && w->phase == 2 && w->child_result == 0) {
-      m.poke<u32>(kHostileChoice + 4, 2);
-      m.poke<s16>(kHostileChoice + 10, host_ ? 0 : 1);
-      NetTask_Handler(g, task(), MSG_CHILD_RESULT, kHostileChoice);
-      window_of(w->windows[0])->alive = false;
-    }
-    if (host_ && w->state == kNetStateRecruit) {
-      if (w->phase == 2) confirm = g_NetSession->player_count > 1;
-      if (w->phase == 19) confirm = ++start_pause > kHostileStartPause;
-    }
-    if (!host_ && w->state == kNetStateHostList && w->phase == 2) confirm = w->request_pending == 1;
   }
 
   // The station's checks at the end of its run.
@@ -278,36 +209,16 @@ class NetHostilePeer : public NetTaskTest {
         static_cast<unsigned long long>(n.dropped), static_cast<unsigned long long>(max_charged));
   }
 
-  bool host_ = false;
-  u8 reached = 0, next = 0, gone = 0;
-  s32 error = 0;
+  u8 gone = 0;
   s32 over_bounds = 0, replayed = 0, fresh = 0;
   u64 max_charged = 0;
   NetCounters counters;
 };
 
-// Ends a child program: waits up to `wall_ms` for it, then kills it by its pid.
-bool hostile_end(pid_t pid, int wall_ms, int* status) {
-  pid_t done = 0;
-  for (int i = 0; i < wall_ms / 10 && done == 0; ++i) {
-    done = waitpid(pid, status, WNOHANG);
-    if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (done != 0) return true;
-  kill(pid, SIGKILL);
-  waitpid(pid, status, 0);
-  return false;
-}
-
 TEST_F(NetHostilePeer, TheMatchGoesOnWhileAThirdProgramSendsJunkAndPosesAsTheOthers) {
-  const u16 host_port = hostile_free_port();
-  const u16 client_port = hostile_free_port();
-  const u16 hostile_port = hostile_free_port();
-  const auto station = [&](u16 port, u16 peer) {
-    setenv("KESTRIN_ADHOC_BIND", ("127.0.0.1:" + std::to_string(port)).c_str(), 1);
-    const std::string peers = "127.0.0.1:" + std::to_string(peer) + ",127.0.0.1:" + std::to_string(hostile_port);
-    setenv("KESTRIN_ADHOC_PEERS", peers.c_str(), 1);
-  };
+  const u16 host_port = free_port();
+  const u16 client_port = free_port();
+  const u16 hostile_port = free_port();
 
   const pid_t hostile = fork();
   ASSERT_GE(hostile, 0);
@@ -322,22 +233,21 @@ TEST_F(NetHostilePeer, TheMatchGoesOnWhileAThirdProgramSendsJunkAndPosesAsTheOth
   const pid_t client = fork();
   ASSERT_GE(client, 0);
   if (client == 0) {
-    station(client_port, host_port);
+    station(client_port, {host_port, hostile_port});
     play(false);
     expect_played_through("client");
     std::fflush(stdout);
     _exit(::testing::Test::HasFailure() ? 1 : 0);
   }
-  station(host_port, client_port);
+  station(host_port, {client_port, hostile_port});
   play(true);
   expect_played_through("host");
-  unsetenv("KESTRIN_ADHOC_BIND");
-  unsetenv("KESTRIN_ADHOC_PEERS");
+  forget_station();
 
   int status = 0;
-  if (!hostile_end(client, 10000, &status)) FAIL() << "the client program did not end within 10 s of the host";
+  if (!end_child(client, 10000, &status)) FAIL() << "the client program did not end within 10 s of the host";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the client's checks failed (its output above)";
-  hostile_end(hostile, 0, &status);
+  end_child(hostile, 0, &status);
 }
 
 }  // namespace
