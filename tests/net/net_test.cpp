@@ -201,43 +201,6 @@ std::vector<AdhocMac> members(GuestContext* c, s32 id) {
   return list;
 }
 
-// One station: the scheduler, the OS handlers, the recording handlers, the adapter bound to
-// 127.0.0.1:port and sending to the given peer ports.
-class NetTest : public kernel_test::KernelTest {
- protected:
-  void SetUp() override {
-    KernelTest::SetUp();
-    net_reset();
-    s_ctl.clear();
-    s_match.clear();
-    functions({scenario_fn, ctl_handler, match_callback});
-  }
-  void TearDown() override {
-    net_reset();
-    KernelTest::TearDown();
-  }
-  void station(u16 port, u16 peer_port) { station(port, std::vector<u16>{peer_port}); }
-  void station(u16 port, const std::vector<u16>& peer_ports) {
-    bind_ = "127.0.0.1:" + std::to_string(port);
-    peers_.clear();
-    for (u16 p : peer_ports) peers_ += (peers_.empty() ? "" : ",") + ("127.0.0.1:" + std::to_string(p));
-    setenv("KESTRIN_ADHOC_BIND", bind_.c_str(), 1);
-    setenv("KESTRIN_ADHOC_PEERS", peers_.c_str(), 1);
-  }
-  // Runs the scenario as the game's thread (priority 32) until every thread has ended.
-  void play(std::function<void(GuestContext*)> scenario) {
-    s_scenario = std::move(scenario);
-    spawn("game", 0, 32);
-    const std::string out = run();
-    // What failed inside the scenario was said while the log was captured.
-    if (HasFailure()) std::fputs(out.c_str(), stdout);
-    unsetenv("KESTRIN_ADHOC_BIND");
-    unsetenv("KESTRIN_ADHOC_PEERS");
-  }
-
-  std::string bind_, peers_;
-};
-
 // The scripted peer: a socket of the test that writes and reads frames by hand.
 struct Peer {
   UdpSocket sock;
@@ -277,6 +240,59 @@ struct Peer {
     if (dst) *dst = f.dst;
     return true;
   }
+};
+
+// One station: the scheduler, the OS handlers, the recording handlers, the adapter bound to
+// 127.0.0.1:port and sending to the given peer ports.
+class NetTest : public kernel_test::KernelTest {
+ protected:
+  void SetUp() override {
+    KernelTest::SetUp();
+    net_reset();
+    s_ctl.clear();
+    s_match.clear();
+    functions({scenario_fn, ctl_handler, match_callback});
+  }
+  void TearDown() override {
+    net_reset();
+    KernelTest::TearDown();
+  }
+  void station(u16 port, u16 peer_port) { station(port, std::vector<u16>{peer_port}); }
+  void station(u16 port, const std::vector<u16>& peer_ports) {
+    bind_ = "127.0.0.1:" + std::to_string(port);
+    peers_.clear();
+    for (u16 p : peer_ports) peers_ += (peers_.empty() ? "" : ",") + ("127.0.0.1:" + std::to_string(p));
+    setenv("KESTRIN_ADHOC_BIND", bind_.c_str(), 1);
+    setenv("KESTRIN_ADHOC_PEERS", peers_.c_str(), 1);
+  }
+  // Runs the scenario as the game's thread (priority 32) until every thread has ended.
+  void play(std::function<void(GuestContext*)> scenario) {
+    s_scenario = std::move(scenario);
+    spawn("game", 0, 32);
+    const std::string out = run();
+    // What failed inside the scenario was said while the log was captured.
+    if (HasFailure()) std::fputs(out.c_str(), stdout);
+    unsetenv("KESTRIN_ADHOC_BIND");
+    unsetenv("KESTRIN_ADHOC_PEERS");
+  }
+  // The one-station scenario: the station on a free port, naming the given peers, which send
+  // to it; the scenario runs once the group is joined and is given the station's own MAC.
+  void play_in_group(std::initializer_list<Peer*> peers,
+                     const std::function<void(GuestContext*, const AdhocMac& self)>& scenario) {
+    const u16 port = free_port();
+    std::vector<u16> ports;
+    for (Peer* p : peers) {
+      p->station_port = port;
+      ports.push_back(p->sock.local_port());
+    }
+    station(port, ports);
+    play([&](GuestContext* c) {
+      join_group(c);
+      scenario(c, own_mac(c));
+    });
+  }
+
+  std::string bind_, peers_;
 };
 
 // ---- control ----------------------------------------------------------------------------
@@ -357,12 +373,7 @@ TEST(NetStation, AddressIsRandomAndKeptForTheRun) {
 
 TEST_F(NetTest, DatagramsQueueByPortAndRefuseShortReceivesAndDropWhenFull) {
   Peer peer;
-  const u16 port = free_port();
-  peer.station_port = port;
-  station(port, peer.sock.local_port());
-  play([&](GuestContext* c) {
-    join_group(c);
-    const AdhocMac self = own_mac(c);
+  play_in_group({&peer}, [&](GuestContext* c, const AdhocMac& self) {
     const s32 id = pdp_create(c, 0x300, 100);
     ASSERT_GT(id, 0);
     EXPECT_EQ(pdp_create(c, 0x300, 100), static_cast<s32>(kAdhocErrPortInUse));
@@ -428,12 +439,7 @@ TEST_F(NetTest, DatagramsQueueByPortAndRefuseShortReceivesAndDropWhenFull) {
 // smaller than a header keeps one; an empty one is none, and no send makes one.
 TEST_F(NetTest, SmallDatagramsCountAHeaderEachAndEmptyOnesAreNone) {
   Peer peer;
-  const u16 port = free_port();
-  peer.station_port = port;
-  station(port, peer.sock.local_port());
-  play([&](GuestContext* c) {
-    join_group(c);
-    const AdhocMac self = own_mac(c);
+  play_in_group({&peer}, [&](GuestContext* c, const AdhocMac& self) {
     const s32 id = pdp_create(c, 0x310, 100);
     ASSERT_GT(id, 0);
     const s32 tiny = pdp_create(c, 0x311, 20);
@@ -473,12 +479,7 @@ TEST_F(NetTest, SmallDatagramsCountAHeaderEachAndEmptyOnesAreNone) {
 // are refused as no frame.
 TEST_F(NetTest, EmptyDatagramsCountInThePoll) {
   Peer peer;
-  const u16 port = free_port();
-  peer.station_port = port;
-  station(port, peer.sock.local_port());
-  play([&](GuestContext* c) {
-    join_group(c);
-    const AdhocMac self = own_mac(c);
+  play_in_group({&peer}, [&](GuestContext* c, const AdhocMac& self) {
     ASSERT_GT(pdp_create(c, 0x320, 1024), 0);
     const NetCounters before = net_counters();
     for (int i = 0; i < 10; ++i) peer.send_bytes({});
@@ -495,12 +496,7 @@ TEST_F(NetTest, EmptyDatagramsCountInThePoll) {
 // wait as one, and never crowd out the acceptance and the link that follow them.
 TEST_F(NetTest, HellosNeverCrowdOutTheEventsOfALink) {
   Peer peer;
-  const u16 port = free_port();
-  peer.station_port = port;
-  station(port, peer.sock.local_port());
-  play([&](GuestContext* c) {
-    join_group(c);
-    const AdhocMac self = own_mac(c);
+  play_in_group({&peer}, [&](GuestContext* c, const AdhocMac& self) {
     ASSERT_EQ(os(c, hle_stub::sceNetAdhocMatchingInit, {0x7800}), 0u);
     const s32 id = match_create(c, kMatchModeClient);
     ASSERT_EQ(match_start(c, id, {}), 0);
@@ -524,12 +520,8 @@ TEST_F(NetTest, HellosNeverCrowdOutTheEventsOfALink) {
 // it, until it has been silent for ten seconds.
 TEST_F(NetTest, OnlyNamedPeersAreHeardAndNoneSpeaksAsAnother) {
   Peer a, b, stranger;
-  const u16 port = free_port();
-  a.station_port = b.station_port = stranger.station_port = port;
-  station(port, {a.sock.local_port(), b.sock.local_port()});
-  play([&](GuestContext* c) {
-    join_group(c);
-    const AdhocMac self = own_mac(c);
+  play_in_group({&a, &b}, [&](GuestContext* c, const AdhocMac& self) {
+    stranger.station_port = a.station_port;  // it sends to the station too, unnamed
     const s32 id = pdp_create(c, 0x330, 1024);
     ASSERT_GT(id, 0);
     const AdhocMac x = {0x02, 1, 1, 1, 1, 1}, y = {0x02, 2, 2, 2, 2, 2}, z = {0x02, 3, 3, 3, 3, 3};
@@ -593,13 +585,8 @@ TEST_F(NetTest, OnlyNamedPeersAreHeardAndNoneSpeaksAsAnother) {
 
 TEST_F(NetTest, HostHearsRequestsRefusesAcceptsListsMembersAndTimesOutASilentOne) {
   Peer peer;
-  const u16 port = free_port();
-  peer.station_port = port;
-  station(port, peer.sock.local_port());
   u64 last_word_us = 0;
-  play([&](GuestContext* c) {
-    join_group(c);
-    const AdhocMac self = own_mac(c);
+  play_in_group({&peer}, [&](GuestContext* c, const AdhocMac& self) {
     ASSERT_EQ(os(c, hle_stub::sceNetAdhocMatchingInit, {0x7800}), 0u);
     EXPECT_EQ(os(c, hle_stub::sceNetAdhocMatchingInit, {0x7800}), kMatchErrAlreadyInitialized);
     EXPECT_EQ(match_create(c, 4), static_cast<s32>(kMatchErrInvalidMode));
