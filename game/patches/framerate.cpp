@@ -31,6 +31,8 @@
 #include "game/player/flight_model.h"
 #include "game/player/player_combat.h"
 #include "game/replay/replay.h"
+#include "game/replay/replay_playback.h"
+#include "game/replay/replay_puppets.h"
 #include "game/replay/track_playback.h"
 #include "game/units/ground/ground_unit.h"
 #include "game/units/npc/npc_aircraft.h"
@@ -93,6 +95,12 @@ constexpr PatchHook k_fps_hooks[] = {
     patch_hook(Menu_WindowHandler, window_30, &g_fps_slots.window),
     patch_hook(Mes_DialogHandler, dialog_30, &g_fps_slots.dialog),
     patch_hook(VLM_Input_AutoRepeat_24_8_FRAMES, repeat_30, &g_fps_slots.repeat),
+    // The replay (framerate_replay.cpp).
+    patch_hook(Replay_FrameUpdate, replay_record_30, &g_fps_slots.replay_record),
+    patch_hook(Replay_Control, replay_control_30, &g_fps_slots.replay_control),
+    patch_hook(ReplayFx_BallisticHandler, replay_ballistic_30, &g_fps_slots.replay_ballistic),
+    patch_hook(ReplayFx_SpinNodesHandler, replay_spin_30, &g_fps_slots.replay_spin),
+    patch_hook(ReplayFx_NodeSetHandler, replay_node_set_30, &g_fps_slots.replay_node_set),
 };
 
 // The accounting starts afresh: the next update counts one vblank (two during a movie).
@@ -106,6 +114,8 @@ void reset_accounting() {
   g_fps.held_pressed = 0;
   g_fps.held_repeat = 0;
   g_fps.drop_held = false;
+  g_fps.replay_held_pressed = 0;
+  g_fps.replay_held_repeat = 0;
 }
 
 }  // namespace

@@ -26,6 +26,11 @@ struct FramerateState {
   u32 drop_tick;    // previous_tick when it was seen
   bool drop_given;  // given to the steps of drop_given_tick
   u32 drop_given_tick;
+  // The pad's new presses and repeat pulses of ticks in which a playing replay did not step, kept
+  // for its next step.
+  u32 replay_held_tick;  // previous_tick when they were last added to
+  u32 replay_held_pressed;
+  u32 replay_held_repeat;
 };
 extern FramerateState g_fps;
 
@@ -38,7 +43,8 @@ struct FramerateSlots {
   RecompFn flip, status;
   RecompFn radio, menu, hud, trail, track;
   RecompFn net_task, net_plane, net_flag;
-  RecompFn window, dialog, repeat;  // the menus
+  RecompFn window, dialog, repeat;                                                         // the menus
+  RecompFn replay_record, replay_control, replay_ballistic, replay_spin, replay_node_set;  // the replay
 };
 extern FramerateSlots g_fps_slots;
 
@@ -63,6 +69,13 @@ void free_30(GuestContext* ctx, u8* ram);
 void window_30(GuestContext* ctx, u8* ram);
 void dialog_30(GuestContext* ctx, u8* ram);
 void repeat_30(GuestContext* ctx, u8* ram);
+
+// The replay (framerate_replay.cpp).
+void replay_record_30(GuestContext* ctx, u8* ram);
+void replay_control_30(GuestContext* ctx, u8* ram);
+void replay_ballistic_30(GuestContext* ctx, u8* ram);
+void replay_spin_30(GuestContext* ctx, u8* ram);
+void replay_node_set_30(GuestContext* ctx, u8* ram);
 
 // The wrappers (framerate_wrappers.cpp).
 void mission_30(GuestContext* ctx, u8* ram);

@@ -28,6 +28,9 @@
 #include "game/player/flight_model.h"
 #include "game/player/player_combat.h"
 #include "game/replay/replay.h"
+#include "game/replay/replay_playback.h"
+#include "game/replay/replay_puppets.h"
+#include "game/replay/replay_record.h"
 #include "game/replay/track_playback.h"
 #include "game/units/ground/ground_unit.h"
 #include "game/units/npc/npc_aircraft.h"
@@ -58,12 +61,18 @@ constexpr u32 kNetTask = NetTask_Handler.addr, kNetPlane = NetPlane_Handler.addr
 // names clash with the host pad's: its address).
 constexpr u32 kWindowHandler = Menu_WindowHandler.addr, kDialogHandler = Mes_DialogHandler.addr,
               kAutoRepeat = 0x089d8714;
+// The replay: its recorder and playback, and the puppets stepped like units.
+constexpr u32 kReplayRecord = Replay_FrameUpdate.addr, kReplayControl = Replay_Control.addr;
+constexpr u32 kBallistic = ReplayFx_BallisticHandler.addr, kSpinNodes = ReplayFx_SpinNodesHandler.addr,
+              kNodeSet = ReplayFx_NodeSetHandler.addr;
 constexpr u32 kFrameTimerUpdate = VLM_FrameTimer_Update_DeltaProducer.addr;
-constexpr u32 kHooked[] = {
-    kGate,   kMission, kGun,    kCooldowns, kPlane,    kGround,  kLevel,         kBrake,         kAccel,
-    kTarget, kMissile, kBank,   kRate,      kFlow,     kEuler,   kFlip,          kStatus,        kRadio,
-    kMenu,   kTitle,   kNotice, kNarration, kReplay,   kMap,     kResults,       kProxies,       kFree,
-    kHud,    kTrail,   kTrack,  kNetTask,   kNetPlane, kNetFlag, kWindowHandler, kDialogHandler, kAutoRepeat};
+constexpr u32 kHooked[] = {kGate,         kMission,       kGun,       kCooldowns,     kPlane,         kGround,
+                           kLevel,        kBrake,         kAccel,     kTarget,        kMissile,       kBank,
+                           kRate,         kFlow,          kEuler,     kFlip,          kStatus,        kRadio,
+                           kMenu,         kTitle,         kNotice,    kNarration,     kReplay,        kMap,
+                           kResults,      kProxies,       kFree,      kHud,           kTrail,         kTrack,
+                           kNetTask,      kNetPlane,      kNetFlag,   kWindowHandler, kDialogHandler, kAutoRepeat,
+                           kReplayRecord, kReplayControl, kBallistic, kSpinNodes,     kNodeSet};
 
 constexpr u32 kDivider = g_vblankDivider_CountTo2.addr;
 constexpr u32 kFlowFactor = k_FlowSmoothing.addr, kFlowThreshold = k_FlowSnap.addr;
@@ -375,6 +384,14 @@ void fake_repeat(GuestContext* c, u8* ram) {
   }
 }
 
+// The replay's playback reads one record a call and counts the confirm presses it sees.
+int s_replay_plays = 0, s_replay_confirms = 0;
+void fake_replay_control(GuestContext* c, u8* ram) {
+  PatchTest::record(kReplayControl, c, ram);
+  ++s_replay_plays;
+  if (load<u32>(ram, kPadPressed) & kCross) ++s_replay_confirms;
+}
+
 class Fps : public PatchTest {
  protected:
   Fps() {
@@ -386,6 +403,7 @@ class Fps : public PatchTest {
     s_net_confirms = s_net_repeats = s_remote_shots = s_flag_drops = 0;
     s_window_reads = s_windows_closed = s_window_timeouts = s_dialog_starts = 0;
     s_dialog_waiting = false;
+    s_replay_plays = s_replay_confirms = 0;
   }
   // Every wrapped function as a fake, but `leave_out`.
   void add_fakes(u32 leave_out = 0) {
@@ -408,14 +426,18 @@ class Fps : public PatchTest {
                                           {kNetFlag, fake_net_flag},
                                           {kWindowHandler, fake_window},
                                           {kDialogHandler, fake_dialog},
-                                          {kAutoRepeat, fake_repeat}};
+                                          {kAutoRepeat, fake_repeat},
+                                          {kReplayControl, fake_replay_control}};
     const RecompFn generic[] = {
-        fake<kGate>,    fake<kMission>,  fake<kGun>,     fake<kCooldowns>,     fake<kPlane>,         fake<kGround>,
-        fake<kLevel>,   fake<kBrake>,    fake<kAccel>,   fake<kTarget>,        fake<kMissile>,       fake<kBank>,
-        fake<kRate>,    fake<kFlow>,     fake<kEuler>,   fake<kFlip>,          fake<kStatus>,        fake<kRadio>,
-        fake<kMenu>,    fake<kTitle>,    fake<kNotice>,  fake<kNarration>,     fake<kReplay>,        fake<kMap>,
-        fake<kResults>, fake<kProxies>,  fake<kFree>,    fake<kHud>,           fake<kTrail>,         fake<kTrack>,
-        fake<kNetTask>, fake<kNetPlane>, fake<kNetFlag>, fake<kWindowHandler>, fake<kDialogHandler>, fake<kAutoRepeat>};
+        fake<kGate>,       fake<kMission>,      fake<kGun>,           fake<kCooldowns>,     fake<kPlane>,
+        fake<kGround>,     fake<kLevel>,        fake<kBrake>,         fake<kAccel>,         fake<kTarget>,
+        fake<kMissile>,    fake<kBank>,         fake<kRate>,          fake<kFlow>,          fake<kEuler>,
+        fake<kFlip>,       fake<kStatus>,       fake<kRadio>,         fake<kMenu>,          fake<kTitle>,
+        fake<kNotice>,     fake<kNarration>,    fake<kReplay>,        fake<kMap>,           fake<kResults>,
+        fake<kProxies>,    fake<kFree>,         fake<kHud>,           fake<kTrail>,         fake<kTrack>,
+        fake<kNetTask>,    fake<kNetPlane>,     fake<kNetFlag>,       fake<kWindowHandler>, fake<kDialogHandler>,
+        fake<kAutoRepeat>, fake<kReplayRecord>, fake<kReplayControl>, fake<kBallistic>,     fake<kSpinNodes>,
+        fake<kNodeSet>};
     static_assert(std::size(generic) == std::size(kHooked));
     for (size_t i = 0; i < std::size(kHooked); ++i) {
       if (kHooked[i] == leave_out) continue;
@@ -660,12 +682,13 @@ TEST_F(Fps, LegacyStepsRunOncePerDueStepWithThirtyHertzTimerWords) {
     bool sets_v0;
     u32 skip_v0;
   };
-  const Wrapper wrappers[] = {{kMission, 0, true, 1},  {kGun, 0, false, 0},    {kPlane, 1, true, 0},
-                              {kGround, 1, true, 0},   {kLevel, 0, false, 0},  {kBrake, 0, false, 0},
-                              {kAccel, 0, false, 0},   {kTarget, 0, false, 0}, {kMissile, 0, false, 0},
-                              {kRadio, 1, true, 0},    {kTrail, 1, true, 0},   {kTrack, 0, false, 0},
-                              {kReplay, 1, true, 0},   {kNetTask, 1, true, 0}, {kNetTask, 7, true, 0},
-                              {kNetPlane, 1, true, 0}, {kNetFlag, 1, true, 0}, {kProxies, 0, true, 0}};
+  const Wrapper wrappers[] = {
+      {kMission, 0, true, 1},   {kGun, 0, false, 0},    {kPlane, 1, true, 0},         {kGround, 1, true, 0},
+      {kLevel, 0, false, 0},    {kBrake, 0, false, 0},  {kAccel, 0, false, 0},        {kTarget, 0, false, 0},
+      {kMissile, 0, false, 0},  {kRadio, 1, true, 0},   {kTrail, 1, true, 0},         {kTrack, 0, false, 0},
+      {kReplay, 1, true, 0},    {kNetTask, 1, true, 0}, {kNetTask, 7, true, 0},       {kNetPlane, 1, true, 0},
+      {kNetFlag, 1, true, 0},   {kProxies, 0, true, 0}, {kReplayRecord, 0, false, 0}, {kBallistic, 1, true, 0},
+      {kSpinNodes, 1, true, 0}, {kNodeSet, 1, true, 0}};
   for (const Wrapper& w : wrappers) {
     for (u32 steps = 0; steps <= 2; ++steps) {
       SCOPED_TRACE(testing::Message() << std::hex << w.addr << " steps " << steps);
@@ -709,8 +732,8 @@ TEST_F(Fps, LegacyStepsRunOncePerDueStepWithThirtyHertzTimerWords) {
 
 TEST_F(Fps, HandlerMessagesOtherThanUpdateArriveEveryTick) {
   on();
-  for (u32 addr :
-       {kPlane, kGround, kRadio, kTrail, kReplay, kTitle, kNotice, kMap, kResults, kNetTask, kNetPlane, kNetFlag}) {
+  for (u32 addr : {kPlane, kGround, kRadio, kTrail, kReplay, kTitle, kNotice, kMap, kResults, kNetTask, kNetPlane,
+                   kNetFlag, kBallistic, kSpinNodes, kNodeSet}) {
     runs().clear();
     tick(0, 1);
     timer_words(1.0f, 60);
@@ -1323,6 +1346,44 @@ TEST_F(Fps, HeldButtonsRepeatAtThirtyHertzFrames) {
   m.poke<u8>(kCounter, 1);
   EXPECT_EQ(sample(kDown, 2), 1u);
   EXPECT_EQ(m.peek<u8>(kCounter), 8);
+}
+
+// ---- the replay --------------------------------------------------------------------------
+
+// A replay holds one record per 30 Hz frame with a 30 Hz frame's delta, as at 30 FPS: two
+// seconds of the mission are 60 records, so the stream holds as long and a replay saved in
+// either mode plays at its pace in the other. While a replay plays it reads 60 records in two
+// seconds, and a confirm pressed in a tick without a step is seen by the next step, once.
+TEST_F(Fps, ReplaysRecordAndPlayThirtyRecordsASecond) {
+  on();
+  const auto call = [&](u32 fn, u32 steps) {
+    tick(steps, 1);
+    timer_words(1.0f, 60);
+    m.call(fn);
+  };
+  for (u32 t = 0; t < 120; ++t) call(kReplayRecord, t % 2);
+  ASSERT_EQ(runs_of(kReplayRecord), 60u);
+  for (const FakeRun& r : runs()) EXPECT_EQ(r.delta, 2.0f);
+
+  // Nothing playing: called at every tick, as the game calls it.
+  for (u32 t = 0; t < 4; ++t) call(kReplayControl, t % 2);
+  EXPECT_EQ(s_replay_plays, 4);
+  m.poke<u32>(g_ReplayPlaying.addr, 1);
+  s_replay_plays = 0;
+  for (u32 t = 0; t < 120; ++t) call(kReplayControl, t % 2);
+  EXPECT_EQ(s_replay_plays, 60);
+
+  m.poke<u32>(kPadPressed, kCross);
+  call(kReplayControl, 0);
+  m.poke<u32>(kPadPressed, 0);
+  call(kReplayControl, 1);
+  call(kReplayControl, 1);
+  EXPECT_EQ(s_replay_confirms, 1);
+  m.poke<u32>(kPadPressed, kCross);
+  call(kReplayControl, 2);
+  EXPECT_EQ(s_replay_plays, 64);
+  EXPECT_EQ(s_replay_confirms, 2);
+  EXPECT_EQ(m.peek<u32>(kPadPressed), kCross);  // the tick's own word is back
 }
 
 TEST_F(Fps, SmallPlayerRollsComeFromTheCosineAndSine) {

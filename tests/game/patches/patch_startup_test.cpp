@@ -28,6 +28,8 @@
 #include "game/player/flight_model.h"
 #include "game/player/player_combat.h"
 #include "game/replay/replay.h"
+#include "game/replay/replay_playback.h"
+#include "game/replay/replay_puppets.h"
 #include "game/replay/track_playback.h"
 #include "game/units/ground/ground_unit.h"
 #include "game/units/npc/npc_aircraft.h"
@@ -84,6 +86,11 @@ constexpr Hooked kPatchStartupHooked[] = {
     {Menu_WindowHandler.addr, 0},
     {Mes_DialogHandler.addr, 0},
     {kPatchStartupAutoRepeat, 0},
+    {Replay_FrameUpdate.addr, 0},
+    {Replay_Control.addr, 0},
+    {ReplayFx_BallisticHandler.addr, 0},
+    {ReplayFx_SpinNodesHandler.addr, 0},
+    {ReplayFx_NodeSetHandler.addr, 0},
     {kYawAxis, 0x27BDFFD0},
     {kSpawn, 0x27BDFFD0},
     {Aircraft_FireWeapon.addr, 0x27BDFE70},
@@ -138,7 +145,7 @@ class PatchStartup : public PatchTest {
 };
 
 TEST_F(PatchStartup, EveryHookAndSubstituteIsTaken) {
-  EXPECT_EQ(s_installs.size(), 42u);
+  EXPECT_EQ(s_installs.size(), 47u);
   for (size_t i = 0; i < std::size(kPatchStartupHooked); ++i) {
     SCOPED_TRACE(kPatchStartupHooked[i].addr);
     EXPECT_EQ(std::count(s_installs.begin(), s_installs.end(), kPatchStartupHooked[i].addr),

@@ -1,0 +1,78 @@
+// The 60 FPS wrappers over the mission replay. A replay stream holds one record per 30 Hz
+// frame, each with the frame's delta, and the 30 FPS mode records and plays it so; the mode
+// records and plays it at the same rate, so that the stream holds as much of the mission, the
+// pause menu's replay item comes after as many seconds, and a replay saved in either mode plays
+// at its own pace in the other.
+#include <cstddef>
+
+#include "game/engine/input/input.h"
+#include "game/patches/framerate.h"
+#include "game/patches/framerate_internal.h"
+#include "game/patches/hook.h"
+#include "game/replay/replay.h"
+#include "game/replay/replay_playback.h"
+#include "game/replay/replay_puppets.h"
+#include "game/replay/replay_record.h"
+
+namespace {
+
+bool counting() { return g_fps.enabled && g_fps.movie_contexts == 0 && g_fps.legacy_depth == 0; }
+
+// Player 0's pad record, the one the replay's controls read.
+PadRecordP player_pad() { return PadRecordP(g_Input.addr + static_cast<u32>(offsetof(InputState, pads))); }
+
+// Presses kept longer than this many vblanks belong to a replay that stopped playing.
+constexpr u32 kHeldPressVblanks = 8;
+
+// One step of the playback: a press is seen by the first step of a tick only.
+void replay_control_step(GuestContext* ctx, u8* ram) {
+  g_fps_slots.replay_control(ctx, ram);
+  const PadRecordP pad = player_pad();
+  pad->pressed = 0;
+  pad->repeat = 0;
+}
+
+}  // namespace
+
+// The recorder writes one record an update, with the frame's delta: it runs once per 30 Hz step,
+// with the timer words of a 30 Hz frame. Events that come between two steps wait in the event
+// list for the next record.
+void replay_record_30(GuestContext* ctx, u8* ram) {
+  framerate_legacy_step(g_fps_slots.replay_record, ctx, ram, false, 0);
+}
+
+// The playback reads one record a call and takes the replay's controls (the overlay, the exit,
+// the save dialog, the camera) from the pad's new presses: while a replay plays it runs once per
+// 30 Hz step, and the presses of a tick in which no step fell due are kept for the next step.
+void replay_control_30(GuestContext* ctx, u8* ram) {
+  if (!counting() || *g_ReplayPlaying == 0) {
+    g_fps_slots.replay_control(ctx, ram);
+    return;
+  }
+  const PadRecordP pad = player_pad();
+  if (g_fps.previous_tick - g_fps.replay_held_tick > kHeldPressVblanks) {
+    g_fps.replay_held_pressed = 0;
+    g_fps.replay_held_repeat = 0;
+  }
+  if (g_fps.legacy_steps == 0) {
+    g_fps.replay_held_tick = g_fps.previous_tick;
+    g_fps.replay_held_pressed |= pad->pressed;
+    g_fps.replay_held_repeat |= pad->repeat;
+    return;
+  }
+  const u32 pressed = pad->pressed, repeat = pad->repeat;
+  pad->pressed = pressed | g_fps.replay_held_pressed;
+  pad->repeat = repeat | g_fps.replay_held_repeat;
+  g_fps.replay_held_pressed = 0;
+  g_fps.replay_held_repeat = 0;
+  framerate_legacy_step(replay_control_step, ctx, ram, false, 0);
+  pad->pressed = pressed;
+  pad->repeat = repeat;
+}
+
+// A thrown piece moves by the record's delta and falls by a fixed step an update, and the spun
+// and posed parts of a played-back aircraft turn by a fixed angle an update: their updates are
+// stepped like a unit's, once per record played.
+void replay_ballistic_30(GuestContext* ctx, u8* ram) { framerate_step_update(g_fps_slots.replay_ballistic, ctx, ram); }
+void replay_spin_30(GuestContext* ctx, u8* ram) { framerate_step_update(g_fps_slots.replay_spin, ctx, ram); }
+void replay_node_set_30(GuestContext* ctx, u8* ram) { framerate_step_update(g_fps_slots.replay_node_set, ctx, ram); }
