@@ -80,6 +80,7 @@ constexpr PatchHook k_fps_hooks[] = {
     patch_hook(Title_ScreenHandler, title_30, &g_fps_slots.title),
     patch_hook(Front_NoticeScreenHandler, notice_30, &g_fps_slots.notice),
     patch_hook(Brief_NarrationState, narration_30, &g_fps_slots.narration),
+    patch_hook(Brief_MarkerBrowseState, browse_60, &g_fps_slots.browse),
     patch_hook(MissionReplay_Handler, replay_30, &g_fps_slots.replay),
     patch_hook(MapScreen_Handler, map_30, &g_fps_slots.map),
     patch_hook(Results_Handler, results_30, &g_fps_slots.results),

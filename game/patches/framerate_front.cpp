@@ -4,6 +4,9 @@
 // for its fades, and its count is set up so that the update leaves it moved by the 30 Hz steps
 // that fell due in the tick; a screen that reads no pad is stepped like a unit.
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <iterator>
 
 #include "game/frontend/briefing/briefing.h"
 #include "game/frontend/map/free_mission.h"
@@ -24,6 +27,35 @@ bool counting() { return g_fps.enabled && g_fps.movie_contexts == 0 && g_fps.leg
 template <typename Work>
 Ptr<Work> screen_work(u32 object) {
   return Ptr<Work>(object + static_cast<u32>(offsetof(GameObject, work)));
+}
+
+// An easing divisor d moves a value by 1/d of its distance an update, which keeps 1 - 1/d of it.
+// Over `delta` vblanks it keeps (1 - 1/d)^(delta/2): two ticks of delta 1 ease as far as one
+// 30 Hz update.
+f32 tick_divisor(f32 divisor, f32 delta) {
+  if (!(divisor > 1.0f) || !std::isfinite(divisor)) return divisor;
+  const f32 keep = std::pow(1.0f - 1.0f / divisor, 0.5f * delta);
+  return keep < 1.0f ? 1.0f / (1.0f - keep) : divisor;
+}
+
+// Runs a briefing state whose update eases the map view toward its point with the briefing's
+// divisors, with the divisors of the tick's delta; the game data's words are put back after.
+void run_eased(RecompFn fn, GuestContext* ctx, u8* ram) {
+  const f32 delta = g_FrameTimer->delta;
+  if (!counting() || !(delta > 0.0f) || !std::isfinite(delta) || delta == 2.0f) {
+    fn(ctx, ram);
+    return;
+  }
+  const Ptr<f32> divisors[] = {k_BriefShape.at(&BriefShape::narrationDivXZ),
+                               k_BriefShape.at(&BriefShape::narrationDivY), k_BriefShape.at(&BriefShape::browseDivXZ),
+                               k_BriefShape.at(&BriefShape::browseDivY)};
+  u32 bits[std::size(divisors)];
+  for (size_t i = 0; i < std::size(divisors); ++i) {
+    bits[i] = std::bit_cast<u32>(static_cast<f32>(*divisors[i]));
+    *divisors[i] = tick_divisor(*divisors[i], delta);
+  }
+  fn(ctx, ram);
+  for (size_t i = 0; i < std::size(divisors); ++i) *divisors[i] = std::bit_cast<f32>(bits[i]);
 }
 
 }  // namespace
@@ -60,7 +92,8 @@ void notice_30(GuestContext* ctx, u8* ram) {
 
 // A narration step ends when its timer, one up an update, equals the step's end frame, while
 // its voice plays in real time. Each update leaves the timer higher by the 30 Hz steps due, and
-// a late tick stops at the end frame rather than step past it.
+// a late tick stops at the end frame rather than step past it. The map view eases toward the
+// step's point by the tick's share of a 30 Hz update's easing.
 void narration_30(GuestContext* ctx, u8* ram) {
   const BriefWorkP w(ctx->a1());
   if (counting() && patch_in_user_ram(w.addr()) && patch_in_user_ram(w->currentStep)) {
@@ -71,8 +104,12 @@ void narration_30(GuestContext* ctx, u8* ram) {
     if (timer < end && target > end) target = end;
     w->stepTimer = static_cast<s16>(static_cast<u16>(target - 1));
   }
-  g_fps_slots.narration(ctx, ram);
+  run_eased(g_fps_slots.narration, ctx, ram);
 }
+
+// The briefing's marker browsing reads the pad at every tick and eases the map view toward the
+// chosen marker by the tick's share of a 30 Hz update's easing.
+void browse_60(GuestContext* ctx, u8* ram) { run_eased(g_fps_slots.browse, ctx, ram); }
 
 // The mission replay screen reads no pad; it counts its updates to the music's fade and watches
 // the replay's end: its update is stepped like a unit's, so the music fades after 15 seconds.

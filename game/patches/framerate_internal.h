@@ -39,7 +39,7 @@ struct FramerateSlots {
   RecompFn gate, mission, gun, cooldowns, plane, ground;
   RecompFn pad_level, pad_brake, pad_accel, pad_target, pad_missile;
   RecompFn bank, rate, flow, euler;
-  RecompFn title, notice, narration, replay, map, results, proxies, free_mission;  // the front end's screens
+  RecompFn title, notice, narration, browse, replay, map, results, proxies, free_mission;  // the front end's screens
   RecompFn flip, status;
   RecompFn radio, menu, hud, trail, track;
   RecompFn net_task, net_plane, net_flag;
@@ -59,6 +59,7 @@ void framerate_legacy_step(RecompFn fn, GuestContext* ctx, u8* ram, bool set_v0,
 void title_30(GuestContext* ctx, u8* ram);
 void notice_30(GuestContext* ctx, u8* ram);
 void narration_30(GuestContext* ctx, u8* ram);
+void browse_60(GuestContext* ctx, u8* ram);
 void replay_30(GuestContext* ctx, u8* ram);
 void map_30(GuestContext* ctx, u8* ram);
 void results_30(GuestContext* ctx, u8* ram);

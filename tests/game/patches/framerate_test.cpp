@@ -14,6 +14,7 @@
 #include "game/frontend/title_screens.h"
 #include "game/engine/config/config.h"
 #include "game/gfx/frame/gfx_core.h"
+#include "game/gfx/view/view.h"
 #include "game/hud/hud.h"
 #include "game/hud/markers/markers.h"
 #include "game/hud/radar/radar.h"
@@ -53,6 +54,7 @@ constexpr u32 kTrail = Hud_TrailHandler.addr, kTrack = TrackRec_RecordTick.addr;
 // The front end's screens.
 constexpr u32 kTitle = Title_ScreenHandler.addr, kNotice = Front_NoticeScreenHandler.addr;
 constexpr u32 kNarration = Brief_NarrationState.addr, kReplay = MissionReplay_Handler.addr;
+constexpr u32 kBrowse = Brief_MarkerBrowseState.addr;
 constexpr u32 kMap = MapScreen_Handler.addr, kResults = Results_Handler.addr, kProxies = TrackRec_UpdateProxies.addr;
 constexpr u32 kFree = FreeMission_Handler.addr;
 // The multiplayer task and the match's objects.
@@ -72,7 +74,7 @@ constexpr u32 kHooked[] = {kGate,         kMission,       kGun,       kCooldowns
                            kMenu,         kTitle,         kNotice,    kNarration,     kReplay,        kMap,
                            kResults,      kProxies,       kFree,      kHud,           kTrail,         kTrack,
                            kNetTask,      kNetPlane,      kNetFlag,   kWindowHandler, kDialogHandler, kAutoRepeat,
-                           kReplayRecord, kReplayControl, kBallistic, kSpinNodes,     kNodeSet};
+                           kReplayRecord, kReplayControl, kBallistic, kSpinNodes,     kNodeSet,       kBrowse};
 
 constexpr u32 kDivider = g_vblankDivider_CountTo2.addr;
 constexpr u32 kFlowFactor = k_FlowSmoothing.addr, kFlowThreshold = k_FlowSnap.addr;
@@ -219,6 +221,13 @@ void fake_narration(GuestContext* c, u8* ram) {
     ++s_step_ends;
     store<s16>(ram, timer, 0);
   }
+}
+
+// The briefing's marker browsing eases the map view's x toward 0 by 1/divisor of its distance.
+void fake_browse(GuestContext* c, u8* ram) {
+  PatchTest::record(kBrowse, c, ram);
+  const f32 x = load<f32>(ram, g_ViewTarget.addr);
+  store<f32>(ram, g_ViewTarget.addr, x - x / load<f32>(ram, k_BriefShape.addr + offsetof(BriefShape, browseDivXZ)));
 }
 
 // The campaign map's update: its opening (state 0) moves on at timer 80, its launch (state 18)
@@ -427,7 +436,8 @@ class Fps : public PatchTest {
                                           {kWindowHandler, fake_window},
                                           {kDialogHandler, fake_dialog},
                                           {kAutoRepeat, fake_repeat},
-                                          {kReplayControl, fake_replay_control}};
+                                          {kReplayControl, fake_replay_control},
+                                          {kBrowse, fake_browse}};
     const RecompFn generic[] = {
         fake<kGate>,       fake<kMission>,      fake<kGun>,           fake<kCooldowns>,     fake<kPlane>,
         fake<kGround>,     fake<kLevel>,        fake<kBrake>,         fake<kAccel>,         fake<kTarget>,
@@ -437,7 +447,7 @@ class Fps : public PatchTest {
         fake<kProxies>,    fake<kFree>,         fake<kHud>,           fake<kTrail>,         fake<kTrack>,
         fake<kNetTask>,    fake<kNetPlane>,     fake<kNetFlag>,       fake<kWindowHandler>, fake<kDialogHandler>,
         fake<kAutoRepeat>, fake<kReplayRecord>, fake<kReplayControl>, fake<kBallistic>,     fake<kSpinNodes>,
-        fake<kNodeSet>};
+        fake<kNodeSet>,    fake<kBrowse>};
     static_assert(std::size(generic) == std::size(kHooked));
     for (size_t i = 0; i < std::size(kHooked); ++i) {
       if (kHooked[i] == leave_out) continue;
@@ -1027,6 +1037,32 @@ TEST_F(Fps, NoticePagesAndBriefingStepsCountThirtyHertzFrames) {
 // The campaign map's opening, which reads START, updates at every tick and moves on after 81
 // frames of 30 Hz, 162 ticks; the launch, which reads no pad, updates once per 30 Hz step and
 // stops the music once.
+// The briefing eases its map view by a fixed share of the distance an update, while it updates at
+// every tick (it reads the pad): per tick it eases by the share that makes two ticks one 30 Hz
+// update, so the view slides as far in a second as at 30 FPS. The game data's divisors are left
+// as they were; a late tick (delta 2) eases by a whole update's share.
+TEST_F(Fps, TheBriefingsMapViewSlidesAtThirtyHertzSpeed) {
+  on();
+  constexpr u32 kShape = k_BriefShape.addr;
+  constexpr u32 kDivisors[] = {kShape + offsetof(BriefShape, narrationDivXZ),
+                               kShape + offsetof(BriefShape, narrationDivY), kShape + offsetof(BriefShape, browseDivXZ),
+                               kShape + offsetof(BriefShape, browseDivY)};
+  const f32 divisors[] = {6.0f, 8.0f, 4.0f, 8.0f};
+  for (size_t i = 0; i < std::size(divisors); ++i) m.poke<f32>(kDivisors[i], divisors[i]);
+  m.poke<f32>(g_ViewTarget.addr, 1000.0f);
+  for (u32 t = 0; t < 60; ++t) {
+    tick(t % 2, 1);
+    timer_words(1.0f, 60);
+    m.call(kBrowse);
+  }
+  EXPECT_NEAR(m.peek<f32>(g_ViewTarget.addr), 1000.0f * std::pow(0.75f, 30.0f), 0.01f);
+  for (size_t i = 0; i < std::size(divisors); ++i) EXPECT_EQ(m.peek<f32>(kDivisors[i]), divisors[i]);
+  m.poke<f32>(g_ViewTarget.addr, 1000.0f);
+  timer_words(2.0f, 60);
+  m.call(kBrowse);
+  EXPECT_EQ(m.peek<f32>(g_ViewTarget.addr), 750.0f);
+}
+
 TEST_F(Fps, TheCampaignMapsTimerCountsThirtyHertzFrames) {
   on();
   const u32 record = kWork + offsetof(MapWork, stateRecord);

@@ -72,6 +72,7 @@ constexpr Hooked kPatchStartupHooked[] = {
     {Title_ScreenHandler.addr, 0},
     {Front_NoticeScreenHandler.addr, 0},
     {Brief_NarrationState.addr, 0},
+    {Brief_MarkerBrowseState.addr, 0},
     {MissionReplay_Handler.addr, 0},
     {MapScreen_Handler.addr, 0},
     {Results_Handler.addr, 0},
@@ -145,7 +146,7 @@ class PatchStartup : public PatchTest {
 };
 
 TEST_F(PatchStartup, EveryHookAndSubstituteIsTaken) {
-  EXPECT_EQ(s_installs.size(), 47u);
+  EXPECT_EQ(s_installs.size(), 48u);
   for (size_t i = 0; i < std::size(kPatchStartupHooked); ++i) {
     SCOPED_TRACE(kPatchStartupHooked[i].addr);
     EXPECT_EQ(std::count(s_installs.begin(), s_installs.end(), kPatchStartupHooked[i].addr),
