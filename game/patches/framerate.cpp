@@ -16,8 +16,11 @@
 #include "game/frontend/sortie/sortie_screens.h"
 #include "game/frontend/title_screens.h"
 #include "game/gfx/frame/gfx_core.h"
+#include "game/hangar/hangar_screen.h"
+#include "game/hangar/shop/shop.h"
 #include "game/hud/hud.h"
 #include "game/hud/markers/markers.h"
+#include "game/menu/cursor/cursor_bar.h"
 #include "game/menu/message/message_dialog.h"
 #include "game/menu/window/window.h"
 #include "game/mission/menu/mission_menu.h"
@@ -36,6 +39,7 @@
 #include "game/replay/track_playback.h"
 #include "game/units/ground/ground_unit.h"
 #include "game/units/npc/npc_aircraft.h"
+#include "game/world/terrain_draw.h"
 #include "runtime/core/hle.h"
 #include "runtime/ge/display/display_service.h"
 #include "runtime/platform/switches.h"
@@ -74,6 +78,7 @@ constexpr PatchHook k_fps_hooks[] = {
     patch_hook(Aircraft_ExtractEuler, euler_60, &g_fps_slots.euler),
     patch_hook(VLM_Flip_WaitVBlank_SetFrameBuf, flip_60, &g_fps_slots.flip),
     patch_hook(Player_UpdateStatus, status_60, &g_fps_slots.status),
+    patch_hook(Terrain_AdvanceSeaScroll, sea_60, &g_fps_slots.sea),
     patch_hook(Radio_Handler, radio_30, &g_fps_slots.radio),
     patch_hook(MissionMenu_Handler, menu_60, &g_fps_slots.menu),
     // The front end's screens (framerate_front.cpp).
@@ -95,7 +100,13 @@ constexpr PatchHook k_fps_hooks[] = {
     // The menus (framerate_menu.cpp).
     patch_hook(Menu_WindowHandler, window_30, &g_fps_slots.window),
     patch_hook(Mes_DialogHandler, dialog_30, &g_fps_slots.dialog),
+    patch_hook(Menu_CursorDraw, cursor_30, &g_fps_slots.cursor),
     patch_hook(VLM_Input_AutoRepeat_24_8_FRAMES, repeat_30, &g_fps_slots.repeat),
+    // The hangar and the shop (framerate_hangar.cpp).
+    patch_hook(Hangar_LoadAircraftModel, hangar_model_30, &g_fps_slots.hangar_model),
+    patch_hook(Hangar_LoadPicture, hangar_picture_30, &g_fps_slots.hangar_picture),
+    patch_hook(Shop_LoadAircraftModel, shop_model_30, &g_fps_slots.shop_model),
+    patch_hook(Shop_Handler, shop_30, &g_fps_slots.shop),
     // The replay (framerate_replay.cpp).
     patch_hook(Replay_FrameUpdate, replay_record_30, &g_fps_slots.replay_record),
     patch_hook(Replay_Control, replay_control_30, &g_fps_slots.replay_control),

@@ -7,6 +7,7 @@
 //   framerate_front.cpp     the wrappers of the front end's screens, which count 30 Hz frames
 //   framerate_menu.cpp      the wrappers of the menu windows, the message dialogs and the pad's
 //                           auto-repeat
+//   framerate_hangar.cpp    the wrappers of the hangar's and the shop's delays
 //   framerate_replay.cpp    the wrappers of the replay's recorder, playback and puppets
 #pragma once
 #include "runtime/core/guest_context.h"

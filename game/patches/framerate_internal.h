@@ -39,11 +39,13 @@ struct FramerateSlots {
   RecompFn gate, mission, gun, cooldowns, plane, ground;
   RecompFn pad_level, pad_brake, pad_accel, pad_target, pad_missile;
   RecompFn bank, rate, flow, euler;
-  RecompFn title, notice, narration, browse, replay, map, results, proxies, free_mission;  // the front end's screens
-  RecompFn flip, status;
+  // The front end's screens.
+  RecompFn title, notice, narration, browse, replay, map, results, proxies, free_mission;
+  RecompFn flip, status, sea;
   RecompFn radio, menu, hud, trail, track;
   RecompFn net_task, net_plane, net_flag;
-  RecompFn window, dialog, repeat;                                                         // the menus
+  RecompFn window, dialog, cursor, repeat;                                                 // the menus
+  RecompFn hangar_model, hangar_picture, shop_model, shop;                                 // the hangar and the shop
   RecompFn replay_record, replay_control, replay_ballistic, replay_spin, replay_node_set;  // the replay
 };
 extern FramerateSlots g_fps_slots;
@@ -69,7 +71,14 @@ void free_30(GuestContext* ctx, u8* ram);
 // The menus (framerate_menu.cpp).
 void window_30(GuestContext* ctx, u8* ram);
 void dialog_30(GuestContext* ctx, u8* ram);
+void cursor_30(GuestContext* ctx, u8* ram);
 void repeat_30(GuestContext* ctx, u8* ram);
+
+// The hangar and the shop (framerate_hangar.cpp).
+void hangar_model_30(GuestContext* ctx, u8* ram);
+void hangar_picture_30(GuestContext* ctx, u8* ram);
+void shop_model_30(GuestContext* ctx, u8* ram);
+void shop_30(GuestContext* ctx, u8* ram);
 
 // The replay (framerate_replay.cpp).
 void replay_record_30(GuestContext* ctx, u8* ram);
@@ -94,6 +103,7 @@ void rate_30(GuestContext* ctx, u8* ram);
 void flow_60(GuestContext* ctx, u8* ram);
 void euler_60(GuestContext* ctx, u8* ram);
 void status_60(GuestContext* ctx, u8* ram);
+void sea_60(GuestContext* ctx, u8* ram);
 void radio_30(GuestContext* ctx, u8* ram);
 void menu_60(GuestContext* ctx, u8* ram);
 void hud_30(GuestContext* ctx, u8* ram);

@@ -1,10 +1,12 @@
-// The 60 FPS wrappers over the menus: the windows, the message dialogs and the pad's auto-repeat.
+// The 60 FPS wrappers over the menus: the windows, the message dialogs, the cursor bar's trail and
+// the pad's auto-repeat.
 // Their counts are in 30 Hz frames (one step an update or a pad sample) while they run at every
 // tick. What reads the pad's new presses runs every tick with its count set up so that the run
 // leaves it moved by the 30 Hz steps that fell due; what reads none is stepped like a unit.
 #include <algorithm>
 
 #include "game/engine/input/input.h"
+#include "game/menu/cursor/cursor_bar.h"
 #include "game/menu/message/message_dialog.h"
 #include "game/menu/window/window.h"
 #include "game/patches/framerate.h"
@@ -67,6 +69,24 @@ void dialog_30(GuestContext* ctx, u8* ram) {
   d->countdown = set;
   g_fps_slots.dialog(ctx, ram);
   if (d->countdown == set) d->countdown = countdown;
+}
+
+// The cursor bar's trail arms an image and ages each image by one a draw (an image lives six),
+// and the cursor is drawn in every picture: in a tick in which no 30 Hz step fell due the trail is
+// put back as the draw found it, so that its images live as many 30 Hz frames as at 30 FPS.
+void cursor_30(GuestContext* ctx, u8* ram) {
+  if (!counting() || g_fps.legacy_steps != 0) {
+    g_fps_slots.cursor(ctx, ram);
+    return;
+  }
+  s32 lives[kCursorTrailImages];
+  for (s32 i = 0; i < kCursorTrailImages; ++i) lives[i] = *g_CursorTrail[i];
+  const s32 count = *g_CursorTrailCount;
+  const CursorTrailPoint at = *g_CursorTrailAt;
+  g_fps_slots.cursor(ctx, ram);
+  for (s32 i = 0; i < kCursorTrailImages; ++i) *g_CursorTrail[i] = lives[i];
+  *g_CursorTrailCount = count;
+  *g_CursorTrailAt = at;
 }
 
 // The pad's auto-repeat counts a held button's delay down by one a sample (24 frames to the

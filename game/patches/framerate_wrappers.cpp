@@ -23,6 +23,7 @@
 #include "game/player/flight_model.h"
 #include "game/player/player.h"
 #include "game/player/player_combat.h"
+#include "game/world/terrain_draw.h"
 
 namespace {
 
@@ -254,6 +255,27 @@ void status_60(GuestContext* ctx, u8* ram) {
   store<f32>(k_LowAltTimerStep.addr, std::bit_cast<f32>(step_bits) * delta * 0.5f);
   g_fps_slots.status(ctx, ram);
   store<u32>(k_LowAltTimerStep.addr, step_bits);
+}
+
+// The sea's texture scrolls by a fixed step a call, one call a frame: per tick of `delta` 60 Hz
+// ticks it scrolls by the step times delta / 2, so that it moves as fast as at 30 Hz. The world
+// passes its one draw state, a global of its own.
+void sea_60(GuestContext* ctx, u8* ram) {
+  const TerrainDrawStateP s(ctx->a0());
+  const f32 delta = g_FrameTimer->delta;
+  if (!active_outside_steps() || !(delta > 0.0f) || !std::isfinite(delta) || delta == 2.0f ||
+      s.addr() != g_TerrainDraw.addr) {
+    g_fps_slots.sea(ctx, ram);
+    return;
+  }
+  const f32 before = s->seaScroll;
+  g_fps_slots.sea(ctx, ram);
+  f32 step = s->seaScroll - before;
+  if (step < 0.0f) step += kSeaScrollPeriod;  // it came round
+  if (!(step >= 0.0f) || !(step <= kSeaScrollPeriod)) return;
+  f32 scroll = before + step * delta * 0.5f;
+  while (scroll > kSeaScrollPeriod) scroll -= kSeaScrollPeriod;
+  s->seaScroll = scroll;
 }
 
 // The radio counts in 30 Hz frames: a message's pre-roll in updates, the quiet time before

@@ -15,9 +15,12 @@
 #include "game/engine/config/config.h"
 #include "game/gfx/frame/gfx_core.h"
 #include "game/gfx/view/view.h"
+#include "game/hangar/hangar_screen.h"
+#include "game/hangar/shop/shop.h"
 #include "game/hud/hud.h"
 #include "game/hud/markers/markers.h"
 #include "game/hud/radar/radar.h"
+#include "game/menu/cursor/cursor_bar.h"
 #include "game/menu/message/message_dialog.h"
 #include "game/menu/window/window.h"
 #include "game/mission/menu/mission_menu.h"
@@ -35,6 +38,7 @@
 #include "game/replay/track_playback.h"
 #include "game/units/ground/ground_unit.h"
 #include "game/units/npc/npc_aircraft.h"
+#include "game/world/terrain_draw.h"
 #include "runtime/core/hle.h"
 #include "runtime/ge/display/display_service.h"
 #include "tests/game/patches/patch_fixture.h"
@@ -67,14 +71,19 @@ constexpr u32 kWindowHandler = Menu_WindowHandler.addr, kDialogHandler = Mes_Dia
 constexpr u32 kReplayRecord = Replay_FrameUpdate.addr, kReplayControl = Replay_Control.addr;
 constexpr u32 kBallistic = ReplayFx_BallisticHandler.addr, kSpinNodes = ReplayFx_SpinNodesHandler.addr,
               kNodeSet = ReplayFx_NodeSetHandler.addr;
+// The cursor bar's trail and the sea's scroll, drawn at every tick.
+constexpr u32 kCursor = Menu_CursorDraw.addr, kSea = Terrain_AdvanceSeaScroll.addr;
+// The hangar's and the shop's delays.
+constexpr u32 kHangarModel = Hangar_LoadAircraftModel.addr, kHangarPicture = Hangar_LoadPicture.addr;
+constexpr u32 kShopModel = Shop_LoadAircraftModel.addr, kShop = Shop_Handler.addr;
 constexpr u32 kFrameTimerUpdate = VLM_FrameTimer_Update_DeltaProducer.addr;
-constexpr u32 kHooked[] = {kGate,         kMission,       kGun,       kCooldowns,     kPlane,         kGround,
-                           kLevel,        kBrake,         kAccel,     kTarget,        kMissile,       kBank,
-                           kRate,         kFlow,          kEuler,     kFlip,          kStatus,        kRadio,
-                           kMenu,         kTitle,         kNotice,    kNarration,     kReplay,        kMap,
-                           kResults,      kProxies,       kFree,      kHud,           kTrail,         kTrack,
-                           kNetTask,      kNetPlane,      kNetFlag,   kWindowHandler, kDialogHandler, kAutoRepeat,
-                           kReplayRecord, kReplayControl, kBallistic, kSpinNodes,     kNodeSet,       kBrowse};
+constexpr u32 kHooked[] = {
+    kGate,    kMission,       kGun,           kCooldowns,  kPlane,        kGround,        kLevel,     kBrake,
+    kAccel,   kTarget,        kMissile,       kBank,       kRate,         kFlow,          kEuler,     kFlip,
+    kStatus,  kRadio,         kMenu,          kTitle,      kNotice,       kNarration,     kReplay,    kMap,
+    kResults, kProxies,       kFree,          kHud,        kTrail,        kTrack,         kNetTask,   kNetPlane,
+    kNetFlag, kWindowHandler, kDialogHandler, kAutoRepeat, kReplayRecord, kReplayControl, kBallistic, kSpinNodes,
+    kNodeSet, kBrowse,        kCursor,        kSea,        kHangarModel,  kHangarPicture, kShopModel, kShop};
 
 constexpr u32 kDivider = g_vblankDivider_CountTo2.addr;
 constexpr u32 kFlowFactor = k_FlowSmoothing.addr, kFlowThreshold = k_FlowSnap.addr;
@@ -401,6 +410,57 @@ void fake_replay_control(GuestContext* c, u8* ram) {
   if (load<u32>(ram, kPadPressed) & kCross) ++s_replay_confirms;
 }
 
+// The cursor bar's draw, as the game's: it arms the next image (six in all) and ages each image
+// by one; an image lives six draws.
+void fake_cursor(GuestContext* c, u8* ram) {
+  PatchTest::record(kCursor, c, ram);
+  const s32 count = load<s32>(ram, g_CursorTrailCount.addr);
+  if (count < kCursorTrailImages && load<s32>(ram, g_CursorTrail[count].addr()) == 0) {
+    store<s32>(ram, g_CursorTrail[count].addr(), kCursorTrailLife);
+    store<s32>(ram, g_CursorTrailCount.addr, count + 1);
+  }
+  for (s32 i = 0; i < kCursorTrailImages; ++i) {
+    const s32 life = load<s32>(ram, g_CursorTrail[i].addr());
+    if (life != 0) store<s32>(ram, g_CursorTrail[i].addr(), life - 1);
+  }
+}
+
+// The sea's scroll: 0.002 a call, within a period of 1.
+void fake_sea(GuestContext* c, u8* ram) {
+  const TerrainDrawStateP s(c->a0());
+  PatchTest::record(kSea, c, ram);
+  f32 v = s->seaScroll + kSeaScrollStep;
+  if (v > kSeaScrollPeriod) v -= kSeaScrollPeriod;
+  s->seaScroll = v;
+}
+
+// The hangar's model load: it waits while its delay counts down, then loads.
+int s_hangar_loads = 0;
+void fake_hangar_model(GuestContext* c, u8* ram) {
+  PatchTest::record(kHangarModel, c, ram);
+  const u32 delay = c->a1() + offsetof(HangarWork, loadDelay);
+  const s8 n = load<s8>(ram, delay);
+  if (n >= 1)
+    store<s8>(ram, delay, static_cast<s8>(n - 1));
+  else
+    ++s_hangar_loads;
+}
+
+// The shop's update: while leaving it returns at once; else it counts its input delay down and
+// takes a confirm (pressed at every update here) once the delay is 0.
+int s_shop_confirms = 0;
+bool s_shop_leaving = false;
+void fake_shop(GuestContext* c, u8* ram) {
+  const u32 delay = c->a0() + offsetof(GameObject, work) + offsetof(ShopWork, inputDelay);
+  PatchTest::record(kShop, c, ram);
+  if (c->a1() != MSG_UPDATE || s_shop_leaving) return;
+  const s8 n = load<s8>(ram, delay);
+  if (n > 0)
+    store<s8>(ram, delay, static_cast<s8>(n - 1));
+  else
+    ++s_shop_confirms;
+}
+
 class Fps : public PatchTest {
  protected:
   Fps() {
@@ -413,6 +473,8 @@ class Fps : public PatchTest {
     s_window_reads = s_windows_closed = s_window_timeouts = s_dialog_starts = 0;
     s_dialog_waiting = false;
     s_replay_plays = s_replay_confirms = 0;
+    s_hangar_loads = s_shop_confirms = 0;
+    s_shop_leaving = false;
   }
   // Every wrapped function as a fake, but `leave_out`.
   void add_fakes(u32 leave_out = 0) {
@@ -437,17 +499,22 @@ class Fps : public PatchTest {
                                           {kDialogHandler, fake_dialog},
                                           {kAutoRepeat, fake_repeat},
                                           {kReplayControl, fake_replay_control},
-                                          {kBrowse, fake_browse}};
+                                          {kBrowse, fake_browse},
+                                          {kCursor, fake_cursor},
+                                          {kSea, fake_sea},
+                                          {kHangarModel, fake_hangar_model},
+                                          {kShop, fake_shop}};
     const RecompFn generic[] = {
-        fake<kGate>,       fake<kMission>,      fake<kGun>,           fake<kCooldowns>,     fake<kPlane>,
-        fake<kGround>,     fake<kLevel>,        fake<kBrake>,         fake<kAccel>,         fake<kTarget>,
-        fake<kMissile>,    fake<kBank>,         fake<kRate>,          fake<kFlow>,          fake<kEuler>,
-        fake<kFlip>,       fake<kStatus>,       fake<kRadio>,         fake<kMenu>,          fake<kTitle>,
-        fake<kNotice>,     fake<kNarration>,    fake<kReplay>,        fake<kMap>,           fake<kResults>,
-        fake<kProxies>,    fake<kFree>,         fake<kHud>,           fake<kTrail>,         fake<kTrack>,
-        fake<kNetTask>,    fake<kNetPlane>,     fake<kNetFlag>,       fake<kWindowHandler>, fake<kDialogHandler>,
-        fake<kAutoRepeat>, fake<kReplayRecord>, fake<kReplayControl>, fake<kBallistic>,     fake<kSpinNodes>,
-        fake<kNodeSet>,    fake<kBrowse>};
+        fake<kGate>,          fake<kMission>,      fake<kGun>,           fake<kCooldowns>,     fake<kPlane>,
+        fake<kGround>,        fake<kLevel>,        fake<kBrake>,         fake<kAccel>,         fake<kTarget>,
+        fake<kMissile>,       fake<kBank>,         fake<kRate>,          fake<kFlow>,          fake<kEuler>,
+        fake<kFlip>,          fake<kStatus>,       fake<kRadio>,         fake<kMenu>,          fake<kTitle>,
+        fake<kNotice>,        fake<kNarration>,    fake<kReplay>,        fake<kMap>,           fake<kResults>,
+        fake<kProxies>,       fake<kFree>,         fake<kHud>,           fake<kTrail>,         fake<kTrack>,
+        fake<kNetTask>,       fake<kNetPlane>,     fake<kNetFlag>,       fake<kWindowHandler>, fake<kDialogHandler>,
+        fake<kAutoRepeat>,    fake<kReplayRecord>, fake<kReplayControl>, fake<kBallistic>,     fake<kSpinNodes>,
+        fake<kNodeSet>,       fake<kBrowse>,       fake<kCursor>,        fake<kSea>,           fake<kHangarModel>,
+        fake<kHangarPicture>, fake<kShopModel>,    fake<kShop>};
     static_assert(std::size(generic) == std::size(kHooked));
     for (size_t i = 0; i < std::size(kHooked); ++i) {
       if (kHooked[i] == leave_out) continue;
@@ -1384,6 +1451,37 @@ TEST_F(Fps, HeldButtonsRepeatAtThirtyHertzFrames) {
   EXPECT_EQ(m.peek<u8>(kCounter), 8);
 }
 
+// The hangar waits 15 frames after the choice moved before it loads the aircraft's model, the
+// shop as long before a confirm is taken again: 16 30 Hz frames, 32 ticks, though each runs at
+// every tick. An update that returns before its count leaves it as it was.
+TEST_F(Fps, TheHangarAndTheShopWaitThirtyHertzFrames) {
+  on();
+  constexpr u32 kHangarWork = 0x08970000;
+  const u32 load_delay = kHangarWork + offsetof(HangarWork, loadDelay);
+  m.poke<s8>(load_delay, 15);
+  u32 ticks = 0;
+  while (s_hangar_loads == 0 && ticks < 1000) {
+    tick(ticks++ % 2, 1);
+    m.ctx.a1() = kHangarWork;
+    m.call(kHangarModel);
+  }
+  EXPECT_EQ(ticks, 31u);
+  EXPECT_EQ(runs_of(kHangarModel), 31u);
+
+  const u32 input_delay = kWork + offsetof(ShopWork, inputDelay);
+  m.poke<s8>(input_delay, 15);
+  s_shop_leaving = true;
+  send_on_tick(kShop, MSG_UPDATE, 1);
+  EXPECT_EQ(m.peek<s8>(input_delay), 15);
+  s_shop_leaving = false;
+  ticks = 0;
+  while (s_shop_confirms == 0 && ticks < 1000) send_on_tick(kShop, MSG_UPDATE, ticks++ % 2);
+  EXPECT_EQ(ticks, 31u);
+  m.poke<s8>(input_delay, 3);
+  send_on_tick(kShop, MSG_UPDATE, 2);
+  EXPECT_EQ(m.peek<s8>(input_delay), 1);
+}
+
 // ---- the replay --------------------------------------------------------------------------
 
 // A replay holds one record per 30 Hz frame with a 30 Hz frame's delta, as at 30 FPS: two
@@ -1420,6 +1518,44 @@ TEST_F(Fps, ReplaysRecordAndPlayThirtyRecordsASecond) {
   EXPECT_EQ(s_replay_plays, 64);
   EXPECT_EQ(s_replay_confirms, 2);
   EXPECT_EQ(m.peek<u32>(kPadPressed), kCross);  // the tick's own word is back
+}
+
+// The cursor bar is drawn at every tick, and its trail's six images, armed one a frame and living
+// six frames each, are gone after eleven 30 Hz frames, 22 ticks; a late tick ages them once.
+TEST_F(Fps, TheCursorTrailAgesOncePerThirtyHertzFrame) {
+  on();
+  const auto draw = [&](u32 steps) { send_on_tick(kCursor, 0, steps); };
+  const auto gone = [&] {
+    return m.peek<s32>(g_CursorTrailCount.addr) == kCursorTrailImages &&
+           m.peek<s32>(g_CursorTrail[kCursorTrailImages - 1].addr()) == 0;
+  };
+  u32 ticks = 0;
+  while (!gone() && ticks < 1000) draw(ticks++ % 2);
+  EXPECT_EQ(ticks, 22u);
+  EXPECT_EQ(runs_of(kCursor), 22u);
+  m.poke<s32>(g_CursorTrail[0].addr(), 4);
+  draw(2);
+  EXPECT_EQ(m.peek<s32>(g_CursorTrail[0].addr()), 3);
+}
+
+// The sea scrolls as far in a second as at 30 FPS, its step a call scaled by the tick's delta, and
+// comes round within its period; a 30 Hz frame's delta takes the game's own step.
+TEST_F(Fps, TheSeaScrollsAtThirtyHertzSpeed) {
+  on();
+  const u32 scroll = g_TerrainDraw.addr + offsetof(TerrainDrawState, seaScroll);
+  const auto advance = [&](f32 delta) {
+    timer_words(delta, 60);
+    m.ctx.a0() = g_TerrainDraw.addr;
+    m.call(kSea);
+  };
+  for (u32 t = 0; t < 60; ++t) advance(1.0f);
+  EXPECT_NEAR(m.peek<f32>(scroll), 30 * kSeaScrollStep, 1e-5f);
+  m.poke<f32>(scroll, 0.9995f);
+  advance(1.0f);
+  EXPECT_NEAR(m.peek<f32>(scroll), 0.9995f + 0.5f * kSeaScrollStep - kSeaScrollPeriod, 1e-5f);
+  m.poke<f32>(scroll, 0.25f);
+  advance(2.0f);
+  EXPECT_EQ(m.peek<f32>(scroll), 0.25f + kSeaScrollStep);
 }
 
 TEST_F(Fps, SmallPlayerRollsComeFromTheCosineAndSine) {

@@ -13,8 +13,11 @@
 #include "game/frontend/sortie/sortie_screens.h"
 #include "game/frontend/title_screens.h"
 #include "game/gfx/frame/gfx_core.h"
+#include "game/hangar/hangar_screen.h"
+#include "game/hangar/shop/shop.h"
 #include "game/hud/hud.h"
 #include "game/hud/markers/markers.h"
+#include "game/menu/cursor/cursor_bar.h"
 #include "game/menu/message/message_dialog.h"
 #include "game/menu/window/window.h"
 #include "game/mission/menu/mission_menu.h"
@@ -33,6 +36,7 @@
 #include "game/replay/track_playback.h"
 #include "game/units/ground/ground_unit.h"
 #include "game/units/npc/npc_aircraft.h"
+#include "game/world/terrain_draw.h"
 #include "runtime/core/hle.h"
 #include "runtime/host/qol_switches.h"
 #include "tests/game/patches/patch_fixture.h"
@@ -86,7 +90,13 @@ constexpr Hooked kPatchStartupHooked[] = {
     {NetObj_Handler.addr, 0},
     {Menu_WindowHandler.addr, 0},
     {Mes_DialogHandler.addr, 0},
+    {Menu_CursorDraw.addr, 0},
+    {Terrain_AdvanceSeaScroll.addr, 0},
     {kPatchStartupAutoRepeat, 0},
+    {Hangar_LoadAircraftModel.addr, 0},
+    {Hangar_LoadPicture.addr, 0},
+    {Shop_LoadAircraftModel.addr, 0},
+    {Shop_Handler.addr, 0},
     {Replay_FrameUpdate.addr, 0},
     {Replay_Control.addr, 0},
     {ReplayFx_BallisticHandler.addr, 0},
@@ -146,7 +156,7 @@ class PatchStartup : public PatchTest {
 };
 
 TEST_F(PatchStartup, EveryHookAndSubstituteIsTaken) {
-  EXPECT_EQ(s_installs.size(), 48u);
+  EXPECT_EQ(s_installs.size(), 54u);
   for (size_t i = 0; i < std::size(kPatchStartupHooked); ++i) {
     SCOPED_TRACE(kPatchStartupHooked[i].addr);
     EXPECT_EQ(std::count(s_installs.begin(), s_installs.end(), kPatchStartupHooked[i].addr),
