@@ -21,6 +21,7 @@
 #include "game/hud/hud.h"
 #include "game/hud/markers/markers.h"
 #include "game/menu/cursor/cursor_bar.h"
+#include "game/menu/message/message.h"
 #include "game/menu/message/message_dialog.h"
 #include "game/menu/window/window.h"
 #include "game/mission/menu/mission_menu.h"
@@ -100,6 +101,7 @@ constexpr PatchHook k_fps_hooks[] = {
     // The menus (framerate_menu.cpp).
     patch_hook(Menu_WindowHandler, window_30, &g_fps_slots.window),
     patch_hook(Mes_DialogHandler, dialog_30, &g_fps_slots.dialog),
+    patch_hook(Mes_DrawCodes, reveal_30, &g_fps_slots.reveal),
     patch_hook(Menu_CursorDraw, cursor_30, &g_fps_slots.cursor),
     patch_hook(VLM_Input_AutoRepeat_24_8_FRAMES, repeat_30, &g_fps_slots.repeat),
     // The hangar and the shop (framerate_hangar.cpp).

@@ -44,7 +44,7 @@ struct FramerateSlots {
   RecompFn flip, status, sea;
   RecompFn radio, menu, hud, trail, track;
   RecompFn net_task, net_plane, net_flag;
-  RecompFn window, dialog, cursor, repeat;                                                 // the menus
+  RecompFn window, dialog, reveal, cursor, repeat;                                         // the menus
   RecompFn hangar_model, hangar_picture, shop_model, shop;                                 // the hangar and the shop
   RecompFn replay_record, replay_control, replay_ballistic, replay_spin, replay_node_set;  // the replay
 };
@@ -71,6 +71,7 @@ void free_30(GuestContext* ctx, u8* ram);
 // The menus (framerate_menu.cpp).
 void window_30(GuestContext* ctx, u8* ram);
 void dialog_30(GuestContext* ctx, u8* ram);
+void reveal_30(GuestContext* ctx, u8* ram);
 void cursor_30(GuestContext* ctx, u8* ram);
 void repeat_30(GuestContext* ctx, u8* ram);
 

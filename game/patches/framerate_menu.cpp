@@ -1,5 +1,5 @@
-// The 60 FPS wrappers over the menus: the windows, the message dialogs, the cursor bar's trail and
-// the pad's auto-repeat.
+// The 60 FPS wrappers over the menus: the windows, the message dialogs, the typing of a message's
+// text, the cursor bar's trail and the pad's auto-repeat.
 // Their counts are in 30 Hz frames (one step an update or a pad sample) while they run at every
 // tick. What reads the pad's new presses runs every tick with its count set up so that the run
 // leaves it moved by the 30 Hz steps that fell due; what reads none is stepped like a unit.
@@ -7,6 +7,7 @@
 
 #include "game/engine/input/input.h"
 #include "game/menu/cursor/cursor_bar.h"
+#include "game/menu/message/message.h"
 #include "game/menu/message/message_dialog.h"
 #include "game/menu/window/window.h"
 #include "game/patches/framerate.h"
@@ -69,6 +70,32 @@ void dialog_30(GuestContext* ctx, u8* ram) {
   d->countdown = set;
   g_fps_slots.dialog(ctx, ram);
   if (d->countdown == set) d->countdown = countdown;
+}
+
+// A message's text is typed out as it is drawn: each draw shows kMesRevealStep more glyphs (and
+// the draw that shows the last sets the count's done mark), and the text is drawn in every
+// picture. In a tick in which no 30 Hz step fell due the draw leaves the count as it found it, so
+// that the text types as fast as at 30 FPS.
+void reveal_30(GuestContext* ctx, u8* ram) {
+  if (!counting() || g_fps.legacy_steps != 0) {
+    g_fps_slots.reveal(ctx, ram);
+    return;
+  }
+  guest_abi::ArgReader in(ctx);
+  in.get<u32>();  // colours
+  in.get<u32>();  // codes
+  in.get<s16>();  // x
+  in.get<s16>();  // y
+  in.get<u8>();   // align
+  in.get<f32>();  // scale
+  const Ptr<s16> reveal(in.get<u32>());
+  if (!reveal) {
+    g_fps_slots.reveal(ctx, ram);
+    return;
+  }
+  const s16 before = *reveal;
+  g_fps_slots.reveal(ctx, ram);
+  *reveal = before;
 }
 
 // The cursor bar's trail arms an image and ages each image by one a draw (an image lives six),

@@ -21,6 +21,7 @@
 #include "game/hud/markers/markers.h"
 #include "game/hud/radar/radar.h"
 #include "game/menu/cursor/cursor_bar.h"
+#include "game/menu/message/message.h"
 #include "game/menu/message/message_dialog.h"
 #include "game/menu/window/window.h"
 #include "game/mission/menu/mission_menu.h"
@@ -72,18 +73,19 @@ constexpr u32 kReplayRecord = Replay_FrameUpdate.addr, kReplayControl = Replay_C
 constexpr u32 kBallistic = ReplayFx_BallisticHandler.addr, kSpinNodes = ReplayFx_SpinNodesHandler.addr,
               kNodeSet = ReplayFx_NodeSetHandler.addr;
 // The cursor bar's trail and the sea's scroll, drawn at every tick.
-constexpr u32 kCursor = Menu_CursorDraw.addr, kSea = Terrain_AdvanceSeaScroll.addr;
+constexpr u32 kCursor = Menu_CursorDraw.addr, kSea = Terrain_AdvanceSeaScroll.addr, kReveal = Mes_DrawCodes.addr;
 // The hangar's and the shop's delays.
 constexpr u32 kHangarModel = Hangar_LoadAircraftModel.addr, kHangarPicture = Hangar_LoadPicture.addr;
 constexpr u32 kShopModel = Shop_LoadAircraftModel.addr, kShop = Shop_Handler.addr;
 constexpr u32 kFrameTimerUpdate = VLM_FrameTimer_Update_DeltaProducer.addr;
 constexpr u32 kHooked[] = {
-    kGate,    kMission,       kGun,           kCooldowns,  kPlane,        kGround,        kLevel,     kBrake,
-    kAccel,   kTarget,        kMissile,       kBank,       kRate,         kFlow,          kEuler,     kFlip,
-    kStatus,  kRadio,         kMenu,          kTitle,      kNotice,       kNarration,     kReplay,    kMap,
-    kResults, kProxies,       kFree,          kHud,        kTrail,        kTrack,         kNetTask,   kNetPlane,
-    kNetFlag, kWindowHandler, kDialogHandler, kAutoRepeat, kReplayRecord, kReplayControl, kBallistic, kSpinNodes,
-    kNodeSet, kBrowse,        kCursor,        kSea,        kHangarModel,  kHangarPicture, kShopModel, kShop};
+    kGate,       kMission,      kGun,           kCooldowns,     kPlane,     kGround,        kLevel,
+    kBrake,      kAccel,        kTarget,        kMissile,       kBank,      kRate,          kFlow,
+    kEuler,      kFlip,         kStatus,        kRadio,         kMenu,      kTitle,         kNotice,
+    kNarration,  kReplay,       kMap,           kResults,       kProxies,   kFree,          kHud,
+    kTrail,      kTrack,        kNetTask,       kNetPlane,      kNetFlag,   kWindowHandler, kDialogHandler,
+    kAutoRepeat, kReplayRecord, kReplayControl, kBallistic,     kSpinNodes, kNodeSet,       kBrowse,
+    kCursor,     kSea,          kHangarModel,   kHangarPicture, kShopModel, kShop,          kReveal};
 
 constexpr u32 kDivider = g_vblankDivider_CountTo2.addr;
 constexpr u32 kFlowFactor = k_FlowSmoothing.addr, kFlowThreshold = k_FlowSnap.addr;
@@ -461,6 +463,22 @@ void fake_shop(GuestContext* c, u8* ram) {
     ++s_shop_confirms;
 }
 
+// A message's draw types its text out, as the game's: three glyphs more a draw until the text's
+// 40 are shown, then the done mark (the count drawn and 6).
+void fake_reveal(GuestContext* c, u8* ram) {
+  guest_abi::ArgReader in(c);
+  for (s32 i = 0; i < 2; ++i) in.get<u32>();
+  in.get<s16>();
+  in.get<s16>();
+  in.get<u8>();
+  in.get<f32>();
+  const u32 reveal = in.get<u32>();
+  PatchTest::record(kReveal, c, ram);
+  const s16 r = load<s16>(ram, reveal);
+  if (r == -1) return;
+  store<s16>(ram, reveal, r + kMesRevealStep < 40 ? static_cast<s16>(r + kMesRevealStep) : s16{40 + kMesRevealDone});
+}
+
 class Fps : public PatchTest {
  protected:
   Fps() {
@@ -503,7 +521,8 @@ class Fps : public PatchTest {
                                           {kCursor, fake_cursor},
                                           {kSea, fake_sea},
                                           {kHangarModel, fake_hangar_model},
-                                          {kShop, fake_shop}};
+                                          {kShop, fake_shop},
+                                          {kReveal, fake_reveal}};
     const RecompFn generic[] = {
         fake<kGate>,          fake<kMission>,      fake<kGun>,           fake<kCooldowns>,     fake<kPlane>,
         fake<kGround>,        fake<kLevel>,        fake<kBrake>,         fake<kAccel>,         fake<kTarget>,
@@ -514,7 +533,7 @@ class Fps : public PatchTest {
         fake<kNetTask>,       fake<kNetPlane>,     fake<kNetFlag>,       fake<kWindowHandler>, fake<kDialogHandler>,
         fake<kAutoRepeat>,    fake<kReplayRecord>, fake<kReplayControl>, fake<kBallistic>,     fake<kSpinNodes>,
         fake<kNodeSet>,       fake<kBrowse>,       fake<kCursor>,        fake<kSea>,           fake<kHangarModel>,
-        fake<kHangarPicture>, fake<kShopModel>,    fake<kShop>};
+        fake<kHangarPicture>, fake<kShopModel>,    fake<kShop>,          fake<kReveal>};
     static_assert(std::size(generic) == std::size(kHooked));
     for (size_t i = 0; i < std::size(kHooked); ++i) {
       if (kHooked[i] == leave_out) continue;
@@ -1536,6 +1555,34 @@ TEST_F(Fps, TheCursorTrailAgesOncePerThirtyHertzFrame) {
   m.poke<s32>(g_CursorTrail[0].addr(), 4);
   draw(2);
   EXPECT_EQ(m.peek<s32>(g_CursorTrail[0].addr()), 3);
+}
+
+// A message of 40 glyphs types out in 14 draws at 30 FPS, three glyphs a draw: 28 ticks, with the
+// text drawn in each; a late tick types once.
+TEST_F(Fps, MessagesTypeOutAtThirtyHertzSpeed) {
+  on();
+  constexpr u32 kRevealCount = 0x08970000;
+  const auto draw = [&](u32 steps) {
+    tick(steps, 1);
+    guest_abi::ArgWriter out(&m.ctx);
+    out.put<u32>(0x08971000);  // colours
+    out.put<u32>(0x08972000);  // codes
+    out.put<s16>(10);
+    out.put<s16>(20);
+    out.put<u8>(0);
+    out.put<f32>(1.0f);
+    out.put<u32>(kRevealCount);
+    out.put<s32>(0);
+    m.call(kReveal);
+  };
+  m.poke<s16>(kRevealCount, 0);
+  u32 ticks = 0;
+  while (m.peek<s16>(kRevealCount) < 40 && ticks < 1000) draw(ticks++ % 2);
+  EXPECT_EQ(ticks, 28u);
+  EXPECT_EQ(runs_of(kReveal), 28u);
+  m.poke<s16>(kRevealCount, 9);
+  draw(2);
+  EXPECT_EQ(m.peek<s16>(kRevealCount), 12);
 }
 
 // The sea scrolls as far in a second as at 30 FPS, its step a call scaled by the tick's delta, and

@@ -18,6 +18,7 @@
 #include "game/hud/hud.h"
 #include "game/hud/markers/markers.h"
 #include "game/menu/cursor/cursor_bar.h"
+#include "game/menu/message/message.h"
 #include "game/menu/message/message_dialog.h"
 #include "game/menu/window/window.h"
 #include "game/mission/menu/mission_menu.h"
@@ -90,6 +91,7 @@ constexpr Hooked kPatchStartupHooked[] = {
     {NetObj_Handler.addr, 0},
     {Menu_WindowHandler.addr, 0},
     {Mes_DialogHandler.addr, 0},
+    {Mes_DrawCodes.addr, 0},
     {Menu_CursorDraw.addr, 0},
     {Terrain_AdvanceSeaScroll.addr, 0},
     {kPatchStartupAutoRepeat, 0},
@@ -156,7 +158,7 @@ class PatchStartup : public PatchTest {
 };
 
 TEST_F(PatchStartup, EveryHookAndSubstituteIsTaken) {
-  EXPECT_EQ(s_installs.size(), 54u);
+  EXPECT_EQ(s_installs.size(), 55u);
   for (size_t i = 0; i < std::size(kPatchStartupHooked); ++i) {
     SCOPED_TRACE(kPatchStartupHooked[i].addr);
     EXPECT_EQ(std::count(s_installs.begin(), s_installs.end(), kPatchStartupHooked[i].addr),
