@@ -107,6 +107,7 @@ constexpr PatchHook k_fps_hooks[] = {
     // The hangar and the shop (framerate_hangar.cpp).
     patch_hook(Hangar_LoadAircraftModel, hangar_model_30, &g_fps_slots.hangar_model),
     patch_hook(Hangar_LoadPicture, hangar_picture_30, &g_fps_slots.hangar_picture),
+    patch_hook(Hangar_RotateView, hangar_view_30, &g_fps_slots.hangar_view),
     patch_hook(Shop_LoadAircraftModel, shop_model_30, &g_fps_slots.shop_model),
     patch_hook(Shop_Handler, shop_30, &g_fps_slots.shop),
     // The replay (framerate_replay.cpp).

@@ -1,4 +1,5 @@
-// The 60 FPS wrappers over the hangar and the shop, which count their delays in 30 Hz frames:
+// The 60 FPS wrappers over the hangar and the shop. The hangar's view turns by a fixed step a call
+// (see hangar_view_30), and both count their delays in 30 Hz frames:
 // the wait before an aircraft's model or picture is loaded after the choice moved (so that
 // scrolling through the list does not load every aircraft on the way) and the shop's wait before
 // a confirm is taken again. Each is counted down by one a call at every tick; the count is set up
@@ -6,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "game/engine/input/input.h"
 #include "game/hangar/hangar_screen.h"
 #include "game/hangar/shop/shop.h"
 #include "game/patches/framerate.h"
@@ -39,6 +41,28 @@ void hangar_model_30(GuestContext* ctx, u8* ram) {
 }
 void hangar_picture_30(GuestContext* ctx, u8* ram) {
   count_down_by_steps(g_fps_slots.hangar_picture, ctx, ram, HangarWorkP(ctx->a1()).at(&HangarWork::loadDelay));
+}
+
+// The hangar's view orbits the aircraft with the stick and zooms while L or R is held, by a fixed
+// step a call, and it is called at every tick (it also takes the pad's new presses: the help and
+// back). In a tick in which no 30 Hz step fell due it is called with the stick centred and L and R
+// let go, so that the view turns, rises and zooms as fast as at 30 FPS; the pad's words are put
+// back after.
+void hangar_view_30(GuestContext* ctx, u8* ram) {
+  if (!counting() || g_fps.legacy_steps != 0) {
+    g_fps_slots.hangar_view(ctx, ram);
+    return;
+  }
+  const PadRecordP pad(g_Input.addr + static_cast<u32>(offsetof(InputState, pads)));
+  const u32 held = pad->held;
+  const s8 x = pad->stick[2], y = pad->stick[3];
+  pad->held = held & ~(PAD_L | PAD_R);
+  pad->stick[2] = 0;
+  pad->stick[3] = 0;
+  g_fps_slots.hangar_view(ctx, ram);
+  pad->held = held;
+  pad->stick[2] = x;
+  pad->stick[3] = y;
 }
 
 // The shop's model load waits as the hangar's.

@@ -45,7 +45,7 @@ struct FramerateSlots {
   RecompFn radio, menu, hud, trail, track;
   RecompFn net_task, net_plane, net_flag;
   RecompFn window, dialog, reveal, cursor, repeat;                                         // the menus
-  RecompFn hangar_model, hangar_picture, shop_model, shop;                                 // the hangar and the shop
+  RecompFn hangar_model, hangar_picture, hangar_view, shop_model, shop;                    // the hangar and the shop
   RecompFn replay_record, replay_control, replay_ballistic, replay_spin, replay_node_set;  // the replay
 };
 extern FramerateSlots g_fps_slots;
@@ -78,6 +78,7 @@ void repeat_30(GuestContext* ctx, u8* ram);
 // The hangar and the shop (framerate_hangar.cpp).
 void hangar_model_30(GuestContext* ctx, u8* ram);
 void hangar_picture_30(GuestContext* ctx, u8* ram);
+void hangar_view_30(GuestContext* ctx, u8* ram);
 void shop_model_30(GuestContext* ctx, u8* ram);
 void shop_30(GuestContext* ctx, u8* ram);
 

@@ -76,16 +76,17 @@ constexpr u32 kBallistic = ReplayFx_BallisticHandler.addr, kSpinNodes = ReplayFx
 constexpr u32 kCursor = Menu_CursorDraw.addr, kSea = Terrain_AdvanceSeaScroll.addr, kReveal = Mes_DrawCodes.addr;
 // The hangar's and the shop's delays.
 constexpr u32 kHangarModel = Hangar_LoadAircraftModel.addr, kHangarPicture = Hangar_LoadPicture.addr;
+constexpr u32 kHangarView = Hangar_RotateView.addr;
 constexpr u32 kShopModel = Shop_LoadAircraftModel.addr, kShop = Shop_Handler.addr;
 constexpr u32 kFrameTimerUpdate = VLM_FrameTimer_Update_DeltaProducer.addr;
 constexpr u32 kHooked[] = {
-    kGate,       kMission,      kGun,           kCooldowns,     kPlane,     kGround,        kLevel,
-    kBrake,      kAccel,        kTarget,        kMissile,       kBank,      kRate,          kFlow,
-    kEuler,      kFlip,         kStatus,        kRadio,         kMenu,      kTitle,         kNotice,
-    kNarration,  kReplay,       kMap,           kResults,       kProxies,   kFree,          kHud,
-    kTrail,      kTrack,        kNetTask,       kNetPlane,      kNetFlag,   kWindowHandler, kDialogHandler,
-    kAutoRepeat, kReplayRecord, kReplayControl, kBallistic,     kSpinNodes, kNodeSet,       kBrowse,
-    kCursor,     kSea,          kHangarModel,   kHangarPicture, kShopModel, kShop,          kReveal};
+    kGate,    kMission,       kGun,           kCooldowns,  kPlane,        kGround,        kLevel,     kBrake,
+    kAccel,   kTarget,        kMissile,       kBank,       kRate,         kFlow,          kEuler,     kFlip,
+    kStatus,  kRadio,         kMenu,          kTitle,      kNotice,       kNarration,     kReplay,    kMap,
+    kResults, kProxies,       kFree,          kHud,        kTrail,        kTrack,         kNetTask,   kNetPlane,
+    kNetFlag, kWindowHandler, kDialogHandler, kAutoRepeat, kReplayRecord, kReplayControl, kBallistic, kSpinNodes,
+    kNodeSet, kBrowse,        kCursor,        kSea,        kHangarModel,  kHangarPicture, kShopModel, kShop,
+    kReveal,  kHangarView};
 
 constexpr u32 kDivider = g_vblankDivider_CountTo2.addr;
 constexpr u32 kFlowFactor = k_FlowSmoothing.addr, kFlowThreshold = k_FlowSnap.addr;
@@ -479,6 +480,15 @@ void fake_reveal(GuestContext* c, u8* ram) {
   store<s16>(ram, reveal, r + kMesRevealStep < 40 ? static_cast<s16>(r + kMesRevealStep) : s16{40 + kMesRevealDone});
 }
 
+// The hangar's view: it turns by the stick's x and zooms while L is held, a step a call.
+constexpr u32 kPadHeld = kPadRecord, kPadStickX = kPadRecord + 26, kPadL = 0x100;
+s32 s_view_turn = 0, s_view_zooms = 0;
+void fake_hangar_view(GuestContext* c, u8* ram) {
+  PatchTest::record(kHangarView, c, ram);
+  s_view_turn += load<s8>(ram, kPadStickX);
+  if (load<u32>(ram, kPadHeld) & kPadL) ++s_view_zooms;
+}
+
 class Fps : public PatchTest {
  protected:
   Fps() {
@@ -492,6 +502,7 @@ class Fps : public PatchTest {
     s_dialog_waiting = false;
     s_replay_plays = s_replay_confirms = 0;
     s_hangar_loads = s_shop_confirms = 0;
+    s_view_turn = s_view_zooms = 0;
     s_shop_leaving = false;
   }
   // Every wrapped function as a fake, but `leave_out`.
@@ -522,7 +533,8 @@ class Fps : public PatchTest {
                                           {kSea, fake_sea},
                                           {kHangarModel, fake_hangar_model},
                                           {kShop, fake_shop},
-                                          {kReveal, fake_reveal}};
+                                          {kReveal, fake_reveal},
+                                          {kHangarView, fake_hangar_view}};
     const RecompFn generic[] = {
         fake<kGate>,          fake<kMission>,      fake<kGun>,           fake<kCooldowns>,     fake<kPlane>,
         fake<kGround>,        fake<kLevel>,        fake<kBrake>,         fake<kAccel>,         fake<kTarget>,
@@ -533,7 +545,7 @@ class Fps : public PatchTest {
         fake<kNetTask>,       fake<kNetPlane>,     fake<kNetFlag>,       fake<kWindowHandler>, fake<kDialogHandler>,
         fake<kAutoRepeat>,    fake<kReplayRecord>, fake<kReplayControl>, fake<kBallistic>,     fake<kSpinNodes>,
         fake<kNodeSet>,       fake<kBrowse>,       fake<kCursor>,        fake<kSea>,           fake<kHangarModel>,
-        fake<kHangarPicture>, fake<kShopModel>,    fake<kShop>,          fake<kReveal>};
+        fake<kHangarPicture>, fake<kShopModel>,    fake<kShop>,          fake<kReveal>,        fake<kHangarView>};
     static_assert(std::size(generic) == std::size(kHooked));
     for (size_t i = 0; i < std::size(kHooked); ++i) {
       if (kHooked[i] == leave_out) continue;
@@ -1499,6 +1511,24 @@ TEST_F(Fps, TheHangarAndTheShopWaitThirtyHertzFrames) {
   m.poke<s8>(input_delay, 3);
   send_on_tick(kShop, MSG_UPDATE, 2);
   EXPECT_EQ(m.peek<s8>(input_delay), 1);
+}
+
+// The hangar's view is called at every tick (it takes the pad's presses), but it turns with the
+// stick and zooms with L held once per 30 Hz step: two seconds turn and zoom it as far as 60
+// frames at 30 FPS. The pad's words are the tick's own after each call.
+TEST_F(Fps, TheHangarsViewTurnsAndZoomsAtThirtyHertzSpeed) {
+  on();
+  m.poke<s8>(kPadStickX, 100);
+  m.poke<u32>(kPadHeld, kPadL | kCross);
+  for (u32 t = 0; t < 120; ++t) {
+    tick(t % 2, 1);
+    m.call(kHangarView);
+    ASSERT_EQ(m.peek<s8>(kPadStickX), 100);
+    ASSERT_EQ(m.peek<u32>(kPadHeld), kPadL | kCross);
+  }
+  EXPECT_EQ(runs_of(kHangarView), 120u);
+  EXPECT_EQ(s_view_turn, 60 * 100);
+  EXPECT_EQ(s_view_zooms, 60);
 }
 
 // ---- the replay --------------------------------------------------------------------------

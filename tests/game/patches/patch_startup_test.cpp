@@ -97,6 +97,7 @@ constexpr Hooked kPatchStartupHooked[] = {
     {kPatchStartupAutoRepeat, 0},
     {Hangar_LoadAircraftModel.addr, 0},
     {Hangar_LoadPicture.addr, 0},
+    {Hangar_RotateView.addr, 0},
     {Shop_LoadAircraftModel.addr, 0},
     {Shop_Handler.addr, 0},
     {Replay_FrameUpdate.addr, 0},
@@ -158,7 +159,7 @@ class PatchStartup : public PatchTest {
 };
 
 TEST_F(PatchStartup, EveryHookAndSubstituteIsTaken) {
-  EXPECT_EQ(s_installs.size(), 55u);
+  EXPECT_EQ(s_installs.size(), 56u);
   for (size_t i = 0; i < std::size(kPatchStartupHooked); ++i) {
     SCOPED_TRACE(kPatchStartupHooked[i].addr);
     EXPECT_EQ(std::count(s_installs.begin(), s_installs.end(), kPatchStartupHooked[i].addr),
