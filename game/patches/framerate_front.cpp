@@ -22,8 +22,6 @@
 
 namespace {
 
-bool counting() { return g_fps.enabled && g_fps.movie_contexts == 0 && g_fps.legacy_depth == 0; }
-
 template <typename Work>
 Ptr<Work> screen_work(u32 object) {
   return Ptr<Work>(object + static_cast<u32>(offsetof(GameObject, work)));
@@ -42,7 +40,7 @@ f32 tick_divisor(f32 divisor, f32 delta) {
 // divisors, with the divisors of the tick's delta; the game data's words are put back after.
 void run_eased(RecompFn fn, GuestContext* ctx, u8* ram) {
   const f32 delta = g_FrameTimer->delta;
-  if (!counting() || !(delta > 0.0f) || !std::isfinite(delta) || delta == 2.0f) {
+  if (!fps_counting() || !(delta > 0.0f) || !std::isfinite(delta) || delta == 2.0f) {
     fn(ctx, ram);
     return;
   }
@@ -66,7 +64,7 @@ void run_eased(RecompFn fn, GuestContext* ctx, u8* ram) {
 // run at all, so the movie is asked for once. A late tick does not step past the movie's count.
 void title_30(GuestContext* ctx, u8* ram) {
   const FrontRouteRecordP r = screen_work<FrontRouteRecord>(ctx->a0());
-  if (ctx->a1() != MSG_UPDATE || !counting() || !patch_in_user_ram(r.addr())) {
+  if (ctx->a1() != MSG_UPDATE || !fps_counting() || !patch_in_user_ram(r.addr())) {
     g_fps_slots.title(ctx, ram);
     return;
   }
@@ -83,7 +81,7 @@ void title_30(GuestContext* ctx, u8* ram) {
 // for as many 30 Hz frames as at 30 FPS.
 void notice_30(GuestContext* ctx, u8* ram) {
   const NoticeWorkP w = screen_work<NoticeWork>(ctx->a0());
-  if (ctx->a1() == MSG_UPDATE && counting() && patch_in_user_ram(w.addr())) {
+  if (ctx->a1() == MSG_UPDATE && fps_counting() && patch_in_user_ram(w.addr())) {
     const s32 set = w->counter + static_cast<s32>(std::min<u32>(g_fps.legacy_steps, 8)) - 1;
     w->counter = static_cast<s16>(std::clamp<s32>(set, -1, 0x7FFE));
   }
@@ -96,7 +94,7 @@ void notice_30(GuestContext* ctx, u8* ram) {
 // step's point by the tick's share of a 30 Hz update's easing.
 void narration_30(GuestContext* ctx, u8* ram) {
   const BriefWorkP w(ctx->a1());
-  if (counting() && patch_in_user_ram(w.addr()) && patch_in_user_ram(w->currentStep)) {
+  if (fps_counting() && patch_in_user_ram(w.addr()) && patch_in_user_ram(w->currentStep)) {
     // The game compares the timer as a u16 and lets it wrap.
     const u32 timer = static_cast<u16>(w->stepTimer);
     const u32 end = BriefStepP(w->currentStep)->endFrame;
@@ -123,7 +121,7 @@ void replay_30(GuestContext* ctx, u8* ram) { framerate_step_update(g_fps_slots.r
 // and the launch) is done once.
 void map_30(GuestContext* ctx, u8* ram) {
   const MapStateRecordP r = screen_work<MapWork>(ctx->a0()).at(&MapWork::stateRecord);
-  if (ctx->a1() != MSG_UPDATE || !counting() || !patch_in_user_ram(r.addr())) {
+  if (ctx->a1() != MSG_UPDATE || !fps_counting() || !patch_in_user_ram(r.addr())) {
     g_fps_slots.map(ctx, ram);
     return;
   }
@@ -142,7 +140,7 @@ void map_30(GuestContext* ctx, u8* ram) {
 // its own pace; with no step due the caller sees the playback running while the proxies are
 // active (the track's end is found at a step).
 void proxies_30(GuestContext* ctx, u8* ram) {
-  if (!counting()) {
+  if (!fps_counting()) {
     g_fps_slots.proxies(ctx, ram);
     return;
   }
@@ -156,7 +154,7 @@ void proxies_30(GuestContext* ctx, u8* ram) {
 // leave them moved by the 30 Hz steps that fell due.
 void results_30(GuestContext* ctx, u8* ram) {
   const ResultsWorkP w = screen_work<ResultsWork>(ctx->a0());
-  if (ctx->a1() != MSG_UPDATE || !counting() || !patch_in_user_ram(w.addr())) {
+  if (ctx->a1() != MSG_UPDATE || !fps_counting() || !patch_in_user_ram(w.addr())) {
     g_fps_slots.results(ctx, ram);
     return;
   }
@@ -179,7 +177,7 @@ void results_30(GuestContext* ctx, u8* ram) {
 // 30 Hz step fell due the pass leaves it as it found it, as the HUD's pass does.
 void free_30(GuestContext* ctx, u8* ram) {
   const MapStateRecordP r = screen_work<MapGridWork>(ctx->a0()).at(&MapGridWork::stateRecord);
-  if (ctx->a1() != MSG_FRONT_DRAW || !counting() || g_fps.legacy_steps != 0 || !patch_in_user_ram(r.addr())) {
+  if (ctx->a1() != MSG_FRONT_DRAW || !fps_counting() || g_fps.legacy_steps != 0 || !patch_in_user_ram(r.addr())) {
     g_fps_slots.free_mission(ctx, ram);
     return;
   }

@@ -16,12 +16,10 @@
 
 namespace {
 
-bool counting() { return g_fps.enabled && g_fps.movie_contexts == 0 && g_fps.legacy_depth == 0; }
-
 // Runs fn, which counts `delay` down by one when it is positive, so that it moves by the 30 Hz
 // steps due instead; a call that returned before counting leaves the delay as it was.
 void count_down_by_steps(RecompFn fn, GuestContext* ctx, u8* ram, Ptr<s8> delay) {
-  if (!counting() || !patch_in_user_ram(delay.addr()) || *delay <= 0) {
+  if (!fps_counting() || !patch_in_user_ram(delay.addr()) || *delay <= 0) {
     fn(ctx, ram);
     return;
   }
@@ -49,7 +47,7 @@ void hangar_picture_30(GuestContext* ctx, u8* ram) {
 // let go, so that the view turns, rises and zooms as fast as at 30 FPS; the pad's words are put
 // back after.
 void hangar_view_30(GuestContext* ctx, u8* ram) {
-  if (!counting() || g_fps.legacy_steps != 0) {
+  if (!fps_counting() || g_fps.legacy_steps != 0) {
     g_fps_slots.hangar_view(ctx, ram);
     return;
   }

@@ -1,4 +1,4 @@
-// The 60 FPS mode's state, shared by its two files: the step counters that the accounting
+// The 60 FPS mode's state, shared by its files: the step counters that the accounting
 // writes and the wrappers read, and the game functions the hooks replaced.
 #pragma once
 #include "game/engine/timing/frame_timer.h"
@@ -33,6 +33,14 @@ struct FramerateState {
   u32 replay_held_repeat;
 };
 extern FramerateState g_fps;
+
+// Whether the 30 Hz step accounting applies now: the mode is on, no movie plays (movies keep
+// the PSP's cadence) and no legacy step is running (a step's own calls are counted by it).
+inline bool fps_counting() { return g_fps.enabled && g_fps.movie_contexts == 0 && g_fps.legacy_depth == 0; }
+
+// Presses kept longer than this many vblanks belong to an update that stopped running (a task
+// that ended, a replay that stopped playing).
+inline constexpr u32 kFpsHeldPressVblanks = 8;
 
 // The game functions the hooks replaced, one per hooked function.
 struct FramerateSlots {

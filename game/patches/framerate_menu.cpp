@@ -16,8 +16,6 @@
 
 namespace {
 
-bool counting() { return g_fps.enabled && g_fps.movie_contexts == 0 && g_fps.legacy_depth == 0; }
-
 // The 30 Hz steps due in this tick, as many as a late tick may count.
 s32 steps_due() { return static_cast<s32>(std::min<u32>(g_fps.legacy_steps, 8)); }
 
@@ -41,7 +39,7 @@ s8 held_flash_after(s8 flash, s32 updates) {
 // frames as at 30 FPS.
 void window_30(GuestContext* ctx, u8* ram) {
   const WindowRecordP w = window_record(ObjectP(ctx->a0()));
-  if (ctx->a1() != MSG_UPDATE || !counting() || !patch_in_user_ram(w.addr())) {
+  if (ctx->a1() != MSG_UPDATE || !fps_counting() || !patch_in_user_ram(w.addr())) {
     g_fps_slots.window(ctx, ram);
     return;
   }
@@ -61,7 +59,7 @@ void window_30(GuestContext* ctx, u8* ram) {
 // tick with the wait set up as the window's flash. A wait the update did not count is put back.
 void dialog_30(GuestContext* ctx, u8* ram) {
   const MesDialogWorkP d = mes_dialog_work(ObjectP(ctx->a0()));
-  if (ctx->a1() != MSG_UPDATE || !counting() || !patch_in_user_ram(d.addr()) || d->countdown <= 0) {
+  if (ctx->a1() != MSG_UPDATE || !fps_counting() || !patch_in_user_ram(d.addr()) || d->countdown <= 0) {
     g_fps_slots.dialog(ctx, ram);
     return;
   }
@@ -77,7 +75,7 @@ void dialog_30(GuestContext* ctx, u8* ram) {
 // picture. In a tick in which no 30 Hz step fell due the draw leaves the count as it found it, so
 // that the text types as fast as at 30 FPS.
 void reveal_30(GuestContext* ctx, u8* ram) {
-  if (!counting() || g_fps.legacy_steps != 0) {
+  if (!fps_counting() || g_fps.legacy_steps != 0) {
     g_fps_slots.reveal(ctx, ram);
     return;
   }
@@ -102,7 +100,7 @@ void reveal_30(GuestContext* ctx, u8* ram) {
 // and the cursor is drawn in every picture: in a tick in which no 30 Hz step fell due the trail is
 // put back as the draw found it, so that its images live as many 30 Hz frames as at 30 FPS.
 void cursor_30(GuestContext* ctx, u8* ram) {
-  if (!counting() || g_fps.legacy_steps != 0) {
+  if (!fps_counting() || g_fps.legacy_steps != 0) {
     g_fps_slots.cursor(ctx, ram);
     return;
   }
@@ -122,7 +120,7 @@ void cursor_30(GuestContext* ctx, u8* ram) {
 // first pulse) and a release are taken at once.
 void repeat_30(GuestContext* ctx, u8* ram) {
   const Ptr<u8> counter(ctx->a1());
-  if (!counting() || ctx->a2() == 0 || !patch_in_user_ram(counter.addr()) || *counter == kRepeatFirstDelay) {
+  if (!fps_counting() || ctx->a2() == 0 || !patch_in_user_ram(counter.addr()) || *counter == kRepeatFirstDelay) {
     g_fps_slots.repeat(ctx, ram);
     return;
   }

@@ -16,13 +16,8 @@
 
 namespace {
 
-bool counting() { return g_fps.enabled && g_fps.movie_contexts == 0 && g_fps.legacy_depth == 0; }
-
 // Player 0's pad record, the one the replay's controls read.
 PadRecordP player_pad() { return PadRecordP(g_Input.addr + static_cast<u32>(offsetof(InputState, pads))); }
-
-// Presses kept longer than this many vblanks belong to a replay that stopped playing.
-constexpr u32 kHeldPressVblanks = 8;
 
 // One step of the playback: a press is seen by the first step of a tick only.
 void replay_control_step(GuestContext* ctx, u8* ram) {
@@ -45,12 +40,12 @@ void replay_record_30(GuestContext* ctx, u8* ram) {
 // the save dialog, the camera) from the pad's new presses: while a replay plays it runs once per
 // 30 Hz step, and the presses of a tick in which no step fell due are kept for the next step.
 void replay_control_30(GuestContext* ctx, u8* ram) {
-  if (!counting() || *g_ReplayPlaying == 0) {
+  if (!fps_counting() || *g_ReplayPlaying == 0) {
     g_fps_slots.replay_control(ctx, ram);
     return;
   }
   const PadRecordP pad = player_pad();
-  if (g_fps.previous_tick - g_fps.replay_held_tick > kHeldPressVblanks) {
+  if (g_fps.previous_tick - g_fps.replay_held_tick > kFpsHeldPressVblanks) {
     g_fps.replay_held_pressed = 0;
     g_fps.replay_held_repeat = 0;
   }

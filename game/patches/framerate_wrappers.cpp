@@ -89,9 +89,6 @@ void handler_step(RecompFn fn, GuestContext* ctx, u8* ram) {
 // Player 0's pad record, the one the menu tests and the multiplayer task read.
 PadRecordP player_pad() { return PadRecordP(g_Input.addr + static_cast<u32>(offsetof(InputState, pads))); }
 
-// Presses kept longer than this many vblanks belong to a task that stopped updating.
-constexpr u32 kHeldPressVblanks = 8;
-
 // One step of the multiplayer task's update: a press is seen by the first step of a tick only.
 void net_task_step(GuestContext* ctx, u8* ram) {
   g_fps_slots.net_task(ctx, ram);
@@ -369,7 +366,7 @@ void net_task_30(GuestContext* ctx, u8* ram) {
     return;
   }
   const PadRecordP pad = player_pad();
-  if (g_fps.held_task != ctx->a0() || g_fps.previous_tick - g_fps.held_tick > kHeldPressVblanks) {
+  if (g_fps.held_task != ctx->a0() || g_fps.previous_tick - g_fps.held_tick > kFpsHeldPressVblanks) {
     g_fps.held_pressed = 0;
     g_fps.held_repeat = 0;
   }
@@ -434,9 +431,9 @@ void net_flag_30(GuestContext* ctx, u8* ram) {
   }
   // Given to the steps of one tick only.
   if (g_fps.drop_held && g_fps.drop_given && g_fps.drop_given_tick != g_fps.previous_tick &&
-      g_fps.drop_given_tick - g_fps.drop_tick <= kHeldPressVblanks)
+      g_fps.drop_given_tick - g_fps.drop_tick <= kFpsHeldPressVblanks)
     g_fps.drop_held = false;
-  const bool give = g_fps.drop_held && g_fps.previous_tick - g_fps.drop_tick <= kHeldPressVblanks;
+  const bool give = g_fps.drop_held && g_fps.previous_tick - g_fps.drop_tick <= kFpsHeldPressVblanks;
   if (!give || (actions & ACT_SPECIAL_REFUSED)) {
     run_legacy_steps(g_fps_slots.net_flag, ctx, ram);
     return;
