@@ -125,12 +125,9 @@ void reset_accounting() {
   g_fps.legacy_steps = 0;
   g_fps.rate_steps = 0;
   g_fps.reset_gate = true;
-  g_fps.held_task = 0;
-  g_fps.held_pressed = 0;
-  g_fps.held_repeat = 0;
+  g_fps.task_presses = {};
   g_fps.drop_held = false;
-  g_fps.replay_held_pressed = 0;
-  g_fps.replay_held_repeat = 0;
+  g_fps.replay_presses = {};
 }
 
 }  // namespace

@@ -4,6 +4,15 @@
 #include "game/engine/timing/frame_timer.h"
 #include "runtime/core/recomp.h"
 
+// The pad's new presses and repeat pulses, which the pad marks in one tick only, kept from ticks
+// in which an update that reads them did not step, for its next step.
+struct FpsHeldPresses {
+  u32 owner;    // the update they are kept for (its object; 0 for one without)
+  u32 tick;     // previous_tick when they were last added to
+  u32 pressed;  // bits of the pressed word
+  u32 repeat;   // bits of the repeat word
+};
+
 struct FramerateState {
   bool enabled;         // every hook is installed: the mode is on
   u32 movie_contexts;   // open MPEG instances
@@ -16,21 +25,15 @@ struct FramerateState {
   u32 legacy_depth;     // legacy steps being run (nesting guard)
   // The pad's new presses and repeat pulses of ticks in which the multiplayer task's update did
   // not step, kept for its next step.
-  u32 held_task;     // the task they are kept for
-  u32 held_tick;     // previous_tick when they were last added to
-  u32 held_pressed;  // bits of the pressed word
-  u32 held_repeat;   // bits of the repeat word
+  FpsHeldPresses task_presses;
   // The local aircraft's one-frame drop request (a launch refused while it carries a flag) seen
   // in a tick in which the flags' updates did not step, kept for their next step.
   bool drop_held;   // seen, and not yet given to a step of an earlier tick
   u32 drop_tick;    // previous_tick when it was seen
   bool drop_given;  // given to the steps of drop_given_tick
   u32 drop_given_tick;
-  // The pad's new presses and repeat pulses of ticks in which a playing replay did not step, kept
-  // for its next step.
-  u32 replay_held_tick;  // previous_tick when they were last added to
-  u32 replay_held_pressed;
-  u32 replay_held_repeat;
+  // The same for a playing replay's controls.
+  FpsHeldPresses replay_presses;
 };
 extern FramerateState g_fps;
 
@@ -41,6 +44,33 @@ inline bool fps_counting() { return g_fps.enabled && g_fps.movie_contexts == 0 &
 // Presses kept longer than this many vblanks belong to an update that stopped running (a task
 // that ended, a replay that stopped playing).
 inline constexpr u32 kFpsHeldPressVblanks = 8;
+
+// The pad's words as a tick left them.
+struct FpsPadWords {
+  u32 pressed, repeat;
+};
+
+// Before an update of `owner` that reads the pad's new presses and runs only in ticks with 30 Hz
+// steps due: presses kept for another owner, or for longer than kFpsHeldPressVblanks, are
+// forgotten. In a tick with no step due the tick's own are kept and false is answered; else the
+// kept ones are added to the pad's words (given once) and the tick's own words are answered in
+// `own`, for the pad to hold again after the steps.
+template <typename Pad>
+bool fps_take_presses(FpsHeldPresses& held, u32 owner, Pad pad, FpsPadWords* own) {
+  if (held.owner != owner || g_fps.previous_tick - held.tick > kFpsHeldPressVblanks) held.pressed = held.repeat = 0;
+  if (g_fps.legacy_steps == 0) {
+    held.owner = owner;
+    held.tick = g_fps.previous_tick;
+    held.pressed |= pad->pressed;
+    held.repeat |= pad->repeat;
+    return false;
+  }
+  *own = {pad->pressed, pad->repeat};
+  pad->pressed = own->pressed | held.pressed;
+  pad->repeat = own->repeat | held.repeat;
+  held = {};
+  return true;
+}
 
 // The game functions the hooks replaced, one per hooked function.
 struct FramerateSlots {

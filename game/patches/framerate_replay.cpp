@@ -45,24 +45,11 @@ void replay_control_30(GuestContext* ctx, u8* ram) {
     return;
   }
   const PadRecordP pad = player_pad();
-  if (g_fps.previous_tick - g_fps.replay_held_tick > kFpsHeldPressVblanks) {
-    g_fps.replay_held_pressed = 0;
-    g_fps.replay_held_repeat = 0;
-  }
-  if (g_fps.legacy_steps == 0) {
-    g_fps.replay_held_tick = g_fps.previous_tick;
-    g_fps.replay_held_pressed |= pad->pressed;
-    g_fps.replay_held_repeat |= pad->repeat;
-    return;
-  }
-  const u32 pressed = pad->pressed, repeat = pad->repeat;
-  pad->pressed = pressed | g_fps.replay_held_pressed;
-  pad->repeat = repeat | g_fps.replay_held_repeat;
-  g_fps.replay_held_pressed = 0;
-  g_fps.replay_held_repeat = 0;
+  FpsPadWords own;
+  if (!fps_take_presses(g_fps.replay_presses, 0, pad, &own)) return;
   framerate_legacy_step(replay_control_step, ctx, ram, false, 0);
-  pad->pressed = pressed;
-  pad->repeat = repeat;
+  pad->pressed = own.pressed;
+  pad->repeat = own.repeat;
 }
 
 // A thrown piece moves by the record's delta and falls by a fixed step an update, and the spun

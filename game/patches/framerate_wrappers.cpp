@@ -366,27 +366,14 @@ void net_task_30(GuestContext* ctx, u8* ram) {
     return;
   }
   const PadRecordP pad = player_pad();
-  if (g_fps.held_task != ctx->a0() || g_fps.previous_tick - g_fps.held_tick > kFpsHeldPressVblanks) {
-    g_fps.held_pressed = 0;
-    g_fps.held_repeat = 0;
-  }
-  if (g_fps.legacy_steps == 0) {
-    g_fps.held_task = ctx->a0();
-    g_fps.held_tick = g_fps.previous_tick;
-    g_fps.held_pressed |= pad->pressed;
-    g_fps.held_repeat |= pad->repeat;
+  FpsPadWords own;
+  if (!fps_take_presses(g_fps.task_presses, ctx->a0(), pad, &own)) {
     ctx->v0() = 0;
     return;
   }
-  const u32 pressed = pad->pressed, repeat = pad->repeat;
-  pad->pressed = pressed | g_fps.held_pressed;
-  pad->repeat = repeat | g_fps.held_repeat;
-  g_fps.held_task = 0;
-  g_fps.held_pressed = 0;
-  g_fps.held_repeat = 0;
   run_legacy_steps(net_task_step, ctx, ram);
-  pad->pressed = pressed;
-  pad->repeat = repeat;
+  pad->pressed = own.pressed;
+  pad->repeat = own.repeat;
 }
 
 // A remote player's aircraft counts in 30 Hz frames: its respawn protection (90), the late
