@@ -122,7 +122,8 @@ void glow_draw(Game g, ObjectP o, FxGlowWorkP w) {
   m->m[3][3] = unit;
 
   const s32 flags = Gfx_GetFlagByte(g, gfx);
-  Gfx_BeginObjectBounded(g, gfx, o.at(&GameObject::pos));
+  // The view is built eye-relative: the depth sort takes the glow's place from the camera.
+  Gfx_BeginObjectBounded(g, gfx, d);
   Gfx_BindTexture(g, gfx, w->tex_id, 0);
   Gfx_ApplyMaterial(g, gfx, kGlowMaterial, kGlowDepthMode);
   disable(g, kStateFog);

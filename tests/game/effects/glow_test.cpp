@@ -175,6 +175,22 @@ TEST_F(Glow, SizeAndFadeByDistance) {
   }
 }
 
+// A glow far from the world's origin, as a stage's glows are: the world is drawn relative to the
+// eye, so the depth sort is asked about the glow's place from the camera, the point it is drawn
+// at, not about its world position.
+TEST_F(Glow, IsSortedByItsPlaceFromTheCamera) {
+  ObjectP(kCamera)->pos = Vec4{5000, 200, -3000, 0};
+  std::vector<Vec4> sorted;
+  m.fake(Gfx_BeginObjectBounded, [&](Game, GfxStateP, Vec4CP p) {
+    sorted.push_back(*p);
+    return 0.0f;
+  });
+  make(0, 1, 1.0f, Vec4{5001, 202, -3003, 0});
+  send(glow(), kGlowMsgDraw12);
+  ASSERT_EQ(sorted.size(), 1u);
+  EXPECT_EQ(sorted[0], (Vec4{1, 2, -3, 0}));
+}
+
 // The first glow drawn in a frame fixes the fade scale for the rest of the frame.
 TEST_F(Glow, TheFadeScaleIsTakenOncePerFrame) {
   make(0, 1, 1.0f, Vec4{2, 0, 0, 0});
