@@ -99,6 +99,16 @@ void read_entry_name(u8* ram, u32 entry, char (&out)[16]) {
   out[15] = 0;
 }
 
+// A staged file's copy, replacement or new resource, holds addr.
+bool staged_file_holds(u32 addr) {
+  const auto holds = [addr](u32 base, u32 size) { return addr >= base && addr - base < size; };
+  for (int i = 0; i < s_count; ++i)
+    if (holds(s_assets[i].addr, s_assets[i].size)) return true;
+  for (int i = 0; i < s_new_count; ++i)
+    if (holds(s_new[i].addr, s_new[i].reg_size - 4)) return true;
+  return false;
+}
+
 u32 entry_addr(u32 n) { return game().registry_entries + game().entry_size * n; }
 
 // Reads one file into a zeroed mod-heap block of its size plus 64 bytes; 0 when it cannot.
@@ -474,9 +484,10 @@ void mod_tick(GuestContext* ctx, u8* ram) {
 }
 
 void mod_note_tex(u32 addr) {
-  // The line tells a modder that the injection reached the GPU. Without mods nothing was
-  // staged, and a texture the game binds in that address range is none of theirs.
-  if (!s_on || s_proof_tex) return;
+  // The line tells a modder that the injection reached the GPU: a texture inside a staged
+  // file. Anything else in the mod heap's address range (a script's block, an address the game
+  // never meant as one) is none of a mod's textures.
+  if (!s_on || s_proof_tex || !staged_file_holds(addr)) return;
   s_proof_tex = true;
   std::printf("[mod] PROOF: the GE bound a texture at %08x -- the GPU is sampling texels out of the mod heap\n", addr);
 }

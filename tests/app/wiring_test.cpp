@@ -4,6 +4,7 @@
 // the 60 FPS mode of movies.
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -56,10 +57,15 @@ TEST_F(Wiring, TheModLoaderIsAskedForSubstitutesAndToldOfModTextures) {
   mkdir((dir / "fix").c_str(), 0755);
   mkdir((dir / "fix/assets").c_str(), 0755);
   std::ofstream(dir / "fix/assets/WPN_PRM.PRM", std::ios::binary) << "weapons!";
+  std::string staged;
   {
     ScopedEnv env("KESTRIN_MODS", dir.path().c_str());
-    capture_stdout([&] { mod_init(m.ram); });
+    staged = capture_stdout([&] { mod_init(m.ram); });
   }
+  // The staged file's copy, where the texture below lies.
+  const size_t at = staged.find("-> guest ");
+  ASSERT_NE(at, std::string::npos) << staged;
+  const u32 file = static_cast<u32>(std::stoul(staged.substr(at + 9, 8), nullptr, 16));
   // Before the installs nobody asks the loader: the game's own callback runs.
   m.poke_str(kEntry, "WPN_PRM.PRM");
   put_args(&m.ctx, kEntry, 0u);
@@ -75,12 +81,16 @@ TEST_F(Wiring, TheModLoaderIsAskedForSubstitutesAndToldOfModTextures) {
   EXPECT_NE(out.find("[mod] INJECT WPN_PRM.PRM"), std::string::npos) << out;
   EXPECT_EQ(s_game_calls, 2);  // the wrapper still runs the game's callback
 
-  // TEXADDR0's low bits, then TEXBUFWIDTH0 with the top byte of an address in the mod heap.
+  // TEXADDR0's low bits, then TEXBUFWIDTH0 with the top byte of an address in the staged file.
   out = capture_stdout([&] {
-    ge_state_command(m.ram, 0xA0001000, 0);
-    ge_state_command(m.ram, 0xA80A0040, 0);
+    ge_state_command(m.ram, 0xA0000000 | (file & 0xFFFFFF), 0);
+    ge_state_command(m.ram, 0xA8000040 | (file >> 24) << 16, 0);
   });
-  EXPECT_EQ(out, "[mod] PROOF: the GE bound a texture at 0a001000 -- the GPU is sampling texels out of the mod heap\n");
+  char line[128];
+  std::snprintf(line, sizeof line,
+                "[mod] PROOF: the GE bound a texture at %08x -- the GPU is sampling texels out of the mod heap\n",
+                file);
+  EXPECT_EQ(out, line);
 }
 
 TEST_F(Wiring, ThePresenterTheLookUpAndTheMovieServiceReachThePatches) {

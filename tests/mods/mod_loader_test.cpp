@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -318,9 +319,30 @@ TEST_F(ModLoader, DiagnosticsOfTheWeaponTableAndTheTextureArePrintedOnce) {
   EXPECT_EQ(tick(), "[mod] PROOF: engine cached WPN_PRM.PRM at " + std::string("0a000080") +
                         " -- INSIDE the mod heap, marker FOUND\n");
   EXPECT_EQ(tick(), "");
-  EXPECT_EQ(capture_stdout([] { mod_note_tex(0x0A001000); }),
-            "[mod] PROOF: the GE bound a texture at 0a001000 -- the GPU is sampling texels out of the mod heap\n");
-  EXPECT_EQ(capture_stdout([] { mod_note_tex(0x0A002000); }), "");
+}
+
+// The texture line tells a modder that a staged file reached the GPU: only a texture inside a
+// mod's file counts, not anything else the mod heap's range holds (a script's block, or an
+// address that was never one, such as 0x0F800000 built from a float's bits).
+TEST_F(ModLoader, TheTextureLineNamesOnlyATextureOfAStagedFile) {
+  file("m/assets/TEX.TXB", std::string(0x400, 't'));
+  file("m/new/NEWTEX.TXB", std::string(0x200, 'n'));
+  init();
+  const auto staged = [&](const std::string& name) {
+    const size_t at = out.find(name);
+    EXPECT_NE(at, std::string::npos) << out;
+    return static_cast<u32>(std::stoul(out.substr(out.find("-> guest ", at) + 9, 8), nullptr, 16));
+  };
+  const u32 replaced = staged("TEX.TXB"), added = staged("NEWTEX.TXB");
+  const u32 script_block = ghp_calloc(m.ram, 0x100);
+  for (const u32 outside : {0x0F800000u, script_block, replaced + 0x400, added + 0x200})
+    EXPECT_EQ(capture_stdout([=] { mod_note_tex(outside); }), "") << std::hex << outside;
+  char line[128];
+  std::snprintf(line, sizeof line,
+                "[mod] PROOF: the GE bound a texture at %08x -- the GPU is sampling texels out of the mod heap\n",
+                added + 0x1F0);
+  EXPECT_EQ(capture_stdout([=] { mod_note_tex(added + 0x1F0); }), line);
+  EXPECT_EQ(capture_stdout([=] { mod_note_tex(replaced + 0x10); }), "") << "once a run";
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ GAME_BODY(Gfx_SetTexFilter, void, GfxStateP gfx, s32 linear) {
 
 // A texture element's format byte selects the GE format and the palette's size: 0 is 4-bit
 // indexed with 16 entries, 1 8-bit indexed with 256. The engine has no other; an element of
-// another format is drawn untextured.
+// another format, or of a slot with no texture file, is drawn untextured.
 GAME_BODY(Gfx_BindTexture, void, GfxStateP gfx, s32 id, s32 element) {
   if (id == -1) {
     id = gfx->lastTexture;
@@ -123,6 +123,9 @@ GAME_BODY(Gfx_BindTexture, void, GfxStateP gfx, s32 id, s32 element) {
   GuestFrame frame(g);
   const Ptr<u32> image = frame.alloc<u32>(), palette = frame.alloc<u32>();
   const u32 h = Gfx_LookupTexture(g, gfx, id, element, image, palette);
+  // A slot that holds no texture file gives no element: the image and palette words stay unset
+  // and the header would be read from guest address 0, so the drawing goes untextured.
+  if (!h) return set_state(g, kGeStateTexture, false);
   const u8 format = load<u8>(h + 8);
   if (format > 1) return set_state(g, kGeStateTexture, false);
   const s32 swizzle = load<u8>(h + 9) != 0 ? 1 : 0;

@@ -149,7 +149,7 @@ TEST_F(GfxCore, MaterialRowsAndDepthModesComeFromTheImagesTables) {
 
 TEST_F(GfxCore, ATextureIsBoundFromItsElementHeader) {
   // Texture 42's file: element 0 an 8-bit swizzled 64 x 32 image, element 1 a 4-bit 16 x 8
-  // one, element 2 of a format the engine does not know.
+  // one, element 2 of a format the engine does not know. Slot 7 holds none.
   g_Gfx->textures[42].file = kTextureFile;
   const u32 headers[][4] = {
       {0x200, 64 | 32 << 16, 0x0101, 0}, {0x40, 16 | 8 << 16, 0x0000, 0}, {0x40, 16 | 8 << 16, 2, 0}};
@@ -172,7 +172,8 @@ TEST_F(GfxCore, ATextureIsBoundFromItsElementHeader) {
       {-1, 0, element0, 42},  // the recorded id
       {42, 1, element1, 42},
       {42, 2, {0x1E000000}, 42},  // an unknown format draws untextured
-      {-1, -1, {}, 42},
+      {7, 0, {0x1E000000}, 7},    // so does a slot with no texture file: no element to bind
+      {-1, -1, {}, 7},
   };
   m.spy({GAME_FN_TYPE(Gfx_LookupTexture)::addr});
   for (const Case& c : cases) {
@@ -180,7 +181,7 @@ TEST_F(GfxCore, ATextureIsBoundFromItsElementHeader) {
     EXPECT_EQ(appended([&] { Gfx_BindTexture(g(), gfx(), c.id, c.element); }), c.words);
     EXPECT_EQ(g_Gfx->lastTexture, c.last);
   }
-  EXPECT_EQ(m.spied.size(), 3u);  // the three elements loaded
+  EXPECT_EQ(m.spied.size(), 4u);  // the three elements and the empty slot looked up
 }
 
 TEST_F(GfxCore, DitherSubListsAreBuiltOnceAndCalledByModeAndPhase) {
