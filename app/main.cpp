@@ -7,8 +7,9 @@
 // prints one plain message and ends with the exit code of its kind:
 //   0 normal end, help, passed check or self-test
 //   1 host resources (the game window among them), developer image, missing entry function,
-//     failed self-test
-//   2 disc image not found, ambiguous, unreadable or refused; a command line it cannot read
+//     failed self-test, a run that ended before the game showed its first frame
+//   2 disc image not found, ambiguous, unreadable or refused (so is a file given as a developer
+//     image that is none: a compressed disc, an executable, text); a command line it cannot read
 //   3 watchdog (watchdog.h)
 // A scripted run (--iso DISC with --frames N) ends with the game's own mission result instead:
 //   0 mission won, 4 mission lost, 5 no mission result within the N frames
@@ -102,6 +103,7 @@ struct Launch {
   std::string error;            // kUsageError: what is wrong with the command line
   // A scripted run: the vblanks it runs, the timed pad script, the picture-hash file.
   std::string frames, script, hash_file;
+  bool bare_image = false;  // the developer image was named without --image: it may be a disc
 };
 
 // Exit statuses of a scripted run.
@@ -187,7 +189,9 @@ Launch parse_command_line(int argc, char** argv) {
   }
   if (first[0] == '-') return {Mode::kUsageError, false, {}, {}, "unknown option " + first};
   if (names_a_disc(first)) return taking({Mode::kPlay, false, first}, 0);
-  return taking({Mode::kDeveloper, false, operands > 0 ? operand(0) : developer_disc(), first}, 1);
+  Launch l{Mode::kDeveloper, false, operands > 0 ? operand(0) : developer_disc(), first};
+  l.bare_image = true;
+  return taking(l, 1);
 }
 
 // Makes the program's own folder the working directory; quietly nothing when its path
@@ -308,6 +312,43 @@ void default_env(Switch s, const char* value) {
   if (!v || !*v) setenv(switch_name(s), value, 1);
 }
 
+// The advice after a file that holds no disc image.
+constexpr const char* k_not_an_image_advice =
+    "Use a complete, uncompressed .iso file. CSO/PBP files are not supported.\n";
+
+// Why a file given as the developer launch's memory image is none, or empty when it may be one
+// (or cannot be read, or is empty: the launch then says so). A memory image is the executable
+// laid out as guest memory by tools/prxload/prxload.py. What a player has instead is named: a
+// compressed or packed disc, the executable itself, text.
+std::string not_a_memory_image(const std::string& path) {
+  HostFile* f = host_fs_open_read(path);
+  if (!f) return {};
+  unsigned char head[0x10000];
+  const long long n = host_fs_read(f, head, sizeof head);
+  host_fs_close(f);
+  if (n < 0) return {};
+  static constexpr struct {
+    const char* magic;
+    size_t length;
+    const char* what;
+  } k_kinds[] = {
+      {"CISO", 4, "a CSO-compressed disc image"},
+      {"ZISO", 4, "a ZSO-compressed disc image"},
+      {"DAX\0", 4, "a DAX-compressed disc image"},
+      {"\0PBP", 4, "a PBP package"},
+      {"\x7f"
+       "ELF",
+       4, "an executable, not its memory image (tools/prxload/prxload.py prepares one)"},
+      {"~PSP", 4, "an encrypted executable, not a memory image"},
+  };
+  for (const auto& k : k_kinds)
+    if (static_cast<size_t>(n) >= k.length && std::memcmp(head, k.magic, k.length) == 0) return k.what;
+  // Code and its zero-filled gaps hold zero bytes; text holds none.
+  if (n > 0 && std::memchr(head, 0, static_cast<size_t>(n)) == nullptr)
+    return "text, neither a disc image nor a memory image";
+  return {};
+}
+
 // Reads the developer image file whole to guest kImageBase. Returns its size, or 0 after a
 // message.
 long load_developer_image(const char* path) {
@@ -358,6 +399,17 @@ void build_first_context(GuestContext* ctx, u8* ram) {
   ctx->pc = kEntryAddr;
 }
 
+// Guest threads that are neither dormant nor dead.
+int live_threads() {
+  int live = 0;
+  for (const GuestThread& t : g_threads)
+    if (t.in_use && !(t.status & (kThreadDormant | kThreadDead))) ++live;
+  return live;
+}
+
+// The vblanks a scripted run was given.
+u64 max_frames() { return std::strtoull(switch_value(Switch::KESTRIN_MAX_FRAMES), nullptr, 10); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -365,7 +417,21 @@ int main(int argc, char** argv) {
   std::setvbuf(stderr, nullptr, _IONBF, 0);
   // Before any thread exists, so that every thread leaves the signals to the watcher.
   stop_signals_install();
-  const Launch launch = parse_command_line(argc, argv);
+  Launch launch = parse_command_line(argc, argv);
+  // A file named without --image is a disc when it holds one, whatever its name; one that holds
+  // neither a disc nor a memory image is refused as a disc is. Checked before anything starts.
+  if (launch.mode == Mode::kDeveloper) {
+    if (launch.bare_image && iso_mount(launch.image.c_str())) {
+      launch = Launch{Mode::kPlay, false, launch.image};
+    } else if (const std::string why = not_a_memory_image(launch.image); !why.empty()) {
+      if (launch.bare_image)
+        std::fprintf(stderr, "Cannot read ISO: %s\nReason: %s\n%s", absolute(launch.image).c_str(), why.c_str(),
+                     k_not_an_image_advice);
+      else
+        std::fprintf(stderr, "Cannot use image: %s\nReason: %s\n", absolute(launch.image).c_str(), why.c_str());
+      return 2;
+    }
+  }
   switch (launch.mode) {
     case Mode::kHelp: print_usage(stdout); return 0;
     case Mode::kVersion:
@@ -408,8 +474,7 @@ int main(int argc, char** argv) {
     if (!iso_mount(iso.c_str())) {
       std::fprintf(stderr, "Cannot read ISO: %s\nReason: %s\n", absolute(iso).c_str(), iso_mount_error());
       // Only a file that opened but holds no image may be a compressed or container copy.
-      if (iso_mount_failure() == IsoMountFailure::kNotAnImage)
-        std::fputs("Use a complete, uncompressed .iso file. CSO/PBP files are not supported.\n", stderr);
+      if (iso_mount_failure() == IsoMountFailure::kNotAnImage) std::fputs(k_not_an_image_advice, stderr);
       return 2;
     }
   }
@@ -529,6 +594,12 @@ int main(int argc, char** argv) {
   // ---- end of the run ----------------------------------------------------------------------------
   std::printf("[kestrin] scheduler idle after %llu us of emulated time\n",
               static_cast<unsigned long long>(threadman_now_us()));
+  // A run that ends on its own before the game showed a frame has failed, whatever ended it.
+  const char* no_frame = nullptr;
+  if (display_game_frames() == 0 && !stop_signal_received() && (!scripted || threadman_vblank_count() < max_frames()))
+    no_frame = threadman_exit_requested() ? "the game asked to exit"
+               : live_threads() == 0      ? "the game started no thread that runs"
+                                          : "every thread of the game waits for another";
   ge_raster_report();
   ge_report_command_usage();
   audio_out_shutdown();
@@ -536,6 +607,10 @@ int main(int argc, char** argv) {
   if (const int sig = stop_signal_received()) stop_signals_end_process(sig);
   // What the run did not run of the game's own code, then a scripted run's result, last.
   stand_ins_report(stdout);
+  if (no_frame) {
+    std::fprintf(stderr, "[kestrin] the run ended before the game showed its first frame: %s\n", no_frame);
+    return 1;
+  }
   if (!scripted) return 0;
   switch (game_mission_outcome(g_ram)) {
     case MissionOutcome::kWon: std::printf("[run] mission won\n"); return kRunWon;

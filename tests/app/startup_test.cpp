@@ -343,6 +343,55 @@ TEST_F(Startup, DiscGivenWithoutIso) {
   EXPECT_EQ(r.exit_code, 1) << describe(r);
   EXPECT_THAT(r.err, HasSubstr("[kestrin] cannot open image image.bin\n"));
   EXPECT_THAT(r.err, HasSubstr("(a disc image or disc folder is played with --iso PATH)\n"));
+
+  // A disc image is a disc whatever its name.
+  disc.write(dir / "velmora.img");
+  r = run_test_build({"velmora.img"});
+  EXPECT_EQ(r.exit_code, 0) << describe(r);
+  EXPECT_THAT(r.out, HasSubstr(k_verified));
+}
+
+// A file that holds neither a disc image nor a memory image is a player's likeliest mistake: it
+// is refused as a disc is, before anything starts, with what it is when that can be told; named
+// with --image it is refused as no image.
+TEST_F(Startup, AFileThatIsNeitherDiscNorImageIsRefused) {
+  std::string cso = "CISO" + std::string(0x9000, '\0');
+  fixture_write_file(dir / "game.cso", cso);
+  fixture_write_file(dir / "notes.txt", std::string("a note about the game\n"));
+  fixture_write_file(dir / "EBOOT.elf", std::string("\x7f"
+                                                    "ELF\x01\x01\x01") +
+                                            std::string(0x400, '\0'));
+  fixture_write_file(dir / "game.pbp", std::string("\0PBP", 4) + std::string(0x400, '\0'));
+  const struct {
+    std::string file, reason;
+  } cases[] = {
+      {"game.cso", "a CSO-compressed disc image"},
+      {"notes.txt", "text, neither a disc image nor a memory image"},
+      {"EBOOT.elf", "an executable, not its memory image (tools/prxload/prxload.py prepares one)"},
+      {"game.pbp", "a PBP package"},
+  };
+  for (const auto& c : cases) {
+    Outcome r = run_program(kProgramPath, {c.file}, dir.path());
+    EXPECT_EQ(r.exit_code, 2) << c.file << describe(r);
+    EXPECT_EQ(r.err, cannot_read(dir / c.file, c.reason, k_not_an_image)) << c.file;
+    EXPECT_EQ(r.out, "") << c.file;
+    r = run_program(kProgramPath, {"--image", c.file, "game.iso"}, dir.path());
+    EXPECT_EQ(r.exit_code, 2) << c.file << describe(r);
+    EXPECT_EQ(r.err, "Cannot use image: " + (dir / c.file) + "\nReason: " + c.reason + "\n") << c.file;
+  }
+}
+
+// A run that ends before the game showed its first frame has failed, and says why.
+TEST_F(Startup, ARunThatEndsBeforeItsFirstFrameFails) {
+  disc.write(dir / "game.iso");
+  Outcome r = run_test_build({"--iso", "game.iso"}, {{"KESTRIN_TEST_ENTRY", "idle"}});
+  EXPECT_EQ(r.exit_code, 1) << describe(r);
+  EXPECT_THAT(r.out, HasSubstr("[kestrin] scheduler idle after 0 us of emulated time\n"));
+  EXPECT_THAT(r.err, HasSubstr("[kestrin] the run ended before the game showed its first frame: the game started "
+                               "no thread that runs\n"));
+  r = run_test_build({"--iso", "game.iso"});
+  EXPECT_EQ(r.exit_code, 0) << "one frame shown" << describe(r);
+  EXPECT_THAT(r.err, Not(HasSubstr("first frame")));
 }
 
 // The image search: regular files whose names end in .iso in any case, exactly one of them,

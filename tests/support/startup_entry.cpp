@@ -2,7 +2,9 @@
 // entry function replaced by a test function, and the accepted executable's digest taken from
 // KESTRIN_TEST_BOOT_SHA256, so that synthetic discs boot. KESTRIN_TEST_ENTRY chooses what the
 // entry does:
-//   (unset)  reports the context, guest memory and environment it was started with, returns 0
+//   (unset)  reports the context, guest memory and environment it was started with, gives the
+//            display its first frame and returns 0
+//   "idle"   the same without the frame: a run that ends before the game showed one
 //   "hang"   never returns (the watchdog's case)
 //   "fault"  writes to a guest RAM page it made inaccessible (the crash report's case)
 //   "run"    starts a guest thread that waits for the vblank forever, so that the scheduler
@@ -82,6 +84,16 @@ void start_run_thread(GuestContext* ctx, u8* ram) {
   std::printf("[entry] started thread %u\n", uid);
 }
 
+// The frame a game shows as it starts: VRAM's first buffer, as the game's own start-up sets it.
+void show_first_frame(GuestContext* ctx, u8* ram) {
+  GuestContext call = *ctx;
+  call.a0() = 0x04000000;
+  call.a1() = 512;
+  call.a2() = 3;
+  call.a3() = 1;
+  hle_dispatch_stub(&call, ram, hle_stub::sceDisplaySetFrameBuf);
+}
+
 void save_and_report() {
   const std::filesystem::path save = host_path_memstick_root() + "/PSP/SAVEDATA/KESTRINTEST/DATA.BIN";
   std::ifstream in(save);
@@ -116,6 +128,7 @@ void test_entry(GuestContext* ctx, u8* ram) {
               env_or("KESTRIN_FPS", "(unset)"), env_or("KESTRIN_FONTDIR", "(unset)"),
               env_or("KESTRIN_MEMSTICK", "(unset)"), env_or("KESTRIN_WATCHDOG_S", "(unset)"));
   std::printf("[entry] the OS-call log is %s\n", hle_trace_enabled() ? "on" : "off");
+  if (what != "idle") show_first_frame(ctx, ram);
   ctx->v0() = 0;
 }
 
