@@ -10,6 +10,7 @@
 #include "game/flow/navigation/navigation.h"
 #include "game/flow/movie/movie.h"
 #include "game/flow/sequence.h"
+#include "game/frontend/briefing/briefing.h"
 #include "game/libc/libc.h"
 #include "game/mission/mission.h"
 #include "game/patches/hook.h"
@@ -20,7 +21,7 @@ constexpr u8 kScreenFlight = 12, kScreenFlightAlt = 22;
 constexpr u8 kViewCockpit = 1;
 // The front end's screens a scripted run dumps, and the sequence's boot-load state. The results
 // are screen 27, or 19 where the replay of a won mission hands over.
-constexpr u8 kScreenTitle = 6, kScreenBriefing = 10, kScreenHangar = 11, kScreenResults = 27, kScreenWonResults = 19;
+constexpr u8 kScreenBriefing = 10, kScreenHangar = 11, kScreenResults = 27, kScreenWonResults = 19;
 constexpr s32 kSeqBootLoad = 1;
 // Presented frames a screen's moment holds before its picture: past the front end's fade-in.
 constexpr u32 kMomentScreenSettle = 30;
@@ -32,6 +33,25 @@ constexpr u32 kMomentFlightSettle = 60;
 // The flight from the first target destroyed on: its destruction has just exploded. The picture
 // is taken about a quarter of a second after the kill, while the flame still rises from the wreck.
 constexpr u32 kMomentExplosionSettle = 16;
+// The current screen's object, found from its handle as Obj_FromHandle finds it; null when the
+// handle names none.
+ObjectP current_screen_object() {
+  const u32 handle = g_Nav->screen_handle;
+  const ObjMgrP m = g_ObjectTable.ptr();
+  const s32 slot = static_cast<s32>(handle & 0xFFF);
+  if (handle < kObjHandleMinimum || slot >= m->capacity) return ObjectP{};
+  const ObjectP o(m->pool.addr() + static_cast<u32>(slot * m->stride));
+  return o->serial == (handle >> 12) ? o : ObjectP{};
+}
+
+// While the player browses its markers the briefing goes on only with START: confirm and cancel
+// do nothing in that state.
+bool briefing_waits_for_start(u8 screen) {
+  if (screen != kScreenBriefing || g_Nav->change != 0) return false;
+  const ObjectP o = current_screen_object();
+  return o && object_work<BriefWork>(o)->state == kBriefBrowse;
+}
+
 }  // namespace
 
 InputGameState game_input_state(const u8* ram) {
@@ -39,8 +59,12 @@ InputGameState game_input_state(const u8* ram) {
   const s32 player = patch_in_user_ram(g_PlayerTransform->addr()) ? 1 : 0;
   const u8 screen = load<u8>(g_Nav.addr + kNavScreenByte);
   const s32 in_flight = player && (screen == kScreenFlight || screen == kScreenFlightAlt);
-  return InputGameState{in_flight, in_flight && *g_ObjRunMode == 0, screen, player,
-                        g_Config->view_mode == kViewCockpit ? 1 : 0};
+  return InputGameState{in_flight,
+                        in_flight && *g_ObjRunMode == 0,
+                        screen,
+                        player,
+                        g_Config->view_mode == kViewCockpit ? 1 : 0,
+                        briefing_waits_for_start(screen) ? 1 : 0};
 }
 
 u32 game_movie_frame_count(u8* ram) { return ram ? static_cast<u32>(*g_movieFrameCount) : 0; }

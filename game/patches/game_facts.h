@@ -8,8 +8,9 @@
 #include "runtime/host/pad.h"
 
 // A player aircraft exists, the front-end screen, whether it is one the player flies under
-// (12 and 22) and the world runs (g_ObjRunMode 0), and whether the camera views from the
-// cockpit (view mode 1). All 0 for null RAM.
+// (12 and 22) and the world runs (g_ObjRunMode 0), whether the camera views from the cockpit
+// (view mode 1), and whether the screen waits for START alone (the briefing while the player
+// browses its markers, its state 3). All 0 for null RAM.
 InputGameState game_input_state(const u8* ram);
 
 // The game's count of movie frames shown (the frame-hash traces print it); 0 for null RAM.

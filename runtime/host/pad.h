@@ -37,6 +37,7 @@ struct InputGameState {
   s32 screen;            // the front-end screen id
   s32 player;            // a player aircraft exists (the controller's flight buttons apply)
   s32 cockpit_view;      // the camera views from the cockpit
+  s32 start_only;        // the screen waits for START alone: confirm and cancel do nothing there
 };
 
 // The snapshot of one poll.

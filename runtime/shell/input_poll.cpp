@@ -371,8 +371,8 @@ void input_poll_compute(const InputFrame& in) {
     if (!flying) {
       add(key(SDL_SCANCODE_W), PAD_UP), add(key(SDL_SCANCODE_A), PAD_LEFT);
       add(key(SDL_SCANCODE_S), PAD_DOWN), add(key(SDL_SCANCODE_D), PAD_RIGHT);
-      add(key(SDL_SCANCODE_J) || key(SDL_SCANCODE_SPACE) || key(SDL_SCANCODE_RETURN) || key(SDL_SCANCODE_KP_ENTER) ||
-              mouse[INPUT_GUN] > 0,
+      add(key(SDL_SCANCODE_J) || key(SDL_SCANCODE_SPACE) || (key(SDL_SCANCODE_RETURN) && !game.start_only) ||
+              key(SDL_SCANCODE_KP_ENTER) || mouse[INPUT_GUN] > 0,
           PAD_CROSS);
       add(key(SDL_SCANCODE_L) || key(SDL_SCANCODE_BACKSPACE) || key(SDL_SCANCODE_T) || key(SDL_SCANCODE_Y) ||
               (key(SDL_SCANCODE_ESCAPE) && !game.in_flight_screen) || (mouse_back && !s_block_mouse_back),
@@ -406,7 +406,12 @@ void input_poll_compute(const InputFrame& in) {
     }
     add(key(SDL_SCANCODE_F1), PAD_START);
     add(key(SDL_SCANCODE_ESCAPE) && game.in_flight_screen, PAD_START);
-    add(key(SDL_SCANCODE_RETURN) && !game.in_flight_screen && (game.screen == 21 || game.screen == 6), PAD_START);
+    // Return is START beside confirm on screens 21 and 6, and in place of confirm on a screen that
+    // waits for START alone (the briefing's marker browsing), where a keyboard player who knew
+    // only Return would be stuck.
+    add(key(SDL_SCANCODE_RETURN) && !game.in_flight_screen &&
+            (game.screen == 21 || game.screen == 6 || game.start_only),
+        PAD_START);
   }
 
   f32 yaw_l = kb_yaw_l, yaw_r = kb_yaw_r, tl = kb_tl, tr = kb_tr;

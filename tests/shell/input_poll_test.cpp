@@ -109,6 +109,20 @@ TEST_F(Pad, KeyboardLayouts) {
       {"menu F1", 1, kMenu, {SDL_SCANCODE_F1}, PAD_START, 128, 128, 128, 128, 0},
       {"menu return on screen 5", 1, kMenu, {SDL_SCANCODE_RETURN}, PAD_CROSS, 128, 128, 128, 128, 0},
       {"menu return on screen 21", 1, {0, 0, 21}, {SDL_SCANCODE_RETURN}, PAD_CROSS | PAD_START, 128, 128, 128, 128, 0},
+      // Where the game waits for START alone Return is START, not confirm; elsewhere on the same
+      // screen it confirms.
+      {"menu return waiting for START",
+       1,
+       {0, 0, 10, 0, 0, 1},
+       {SDL_SCANCODE_RETURN},
+       PAD_START,
+       128,
+       128,
+       128,
+       128,
+       0},
+      {"menu return on the briefing", 1, {0, 0, 10}, {SDL_SCANCODE_RETURN}, PAD_CROSS, 128, 128, 128, 128, 0},
+      {"menu space waiting for START", 1, {0, 0, 10, 0, 0, 1}, {SDL_SCANCODE_SPACE}, PAD_CROSS, 128, 128, 128, 128, 0},
       // Paused in a flight screen: the menu form, but Escape is START.
       {"paused escape", 1, kPaused, {SDL_SCANCODE_ESCAPE}, PAD_START, 128, 128, 128, 128, 0},
       // Modern layout in flight: the key bindings steer.

@@ -4,6 +4,7 @@
 #include "game/engine/objects/object_services.h"
 #include "game/flow/navigation/navigation.h"
 #include "game/flow/sequence.h"
+#include "game/frontend/briefing/briefing.h"
 #include "game/libc/libc.h"
 #include "game/mission/mission.h"
 #include "game/patches/game_facts.h"
@@ -36,6 +37,41 @@ TEST_F(PatchTest, FlightFactsFromTheGamesGlobals) {
     EXPECT_EQ(g.screen, c.screen);
     EXPECT_EQ(g.player, c.has_player);
     EXPECT_EQ(g.cockpit_view, c.cockpit);
+  }
+}
+
+// The briefing waits for START alone while the player browses its markers (state 3): the
+// current screen's object is found from the navigation's handle, a stale handle names none.
+TEST_F(PatchTest, TheBriefingWaitsForStartAloneWhileTheMarkersAreBrowsed) {
+  constexpr u32 kPool = 0x09400000;
+  constexpr s32 kSlot = 2, kSerial = 77;
+  g_ObjectTable->stride = sizeof(GameObject);
+  g_ObjectTable->capacity = 4;
+  g_ObjectTable->pool = ObjectP(kPool);
+  const ObjectP briefing(kPool + kSlot * sizeof(GameObject));
+  briefing->serial = kSerial;
+  *g_PlayerTransform = ObjectP(0);
+  const struct {
+    u8 screen, state, change;
+    u32 handle;
+    s32 start_only;
+  } cases[] = {
+      {10, kBriefBrowse, 0, kSerial << 12 | kSlot, 1},
+      {10, kBriefNarration, 0, kSerial << 12 | kSlot, 0},  // confirm steps through the narration
+      {10, kBriefCommand, 0, kSerial << 12 | kSlot, 0},
+      {10, kBriefBrowse, 1, kSerial << 12 | kSlot, 0},        // the screen is being changed
+      {10, kBriefBrowse, 0, (kSerial + 1) << 12 | kSlot, 0},  // a stale handle
+      {10, kBriefBrowse, 0, kSerial << 12 | 9, 0},            // a slot past the pool
+      {11, kBriefBrowse, 0, kSerial << 12 | kSlot, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.screen) << " state " << int(c.state) << " handle " << std::hex
+                                    << c.handle);
+    m.poke<u8>(kNavScreen, c.screen);
+    g_Nav->change = c.change;
+    g_Nav->screen_handle = c.handle;
+    object_work<BriefWork>(briefing)->state = c.state;
+    EXPECT_EQ(game_input_state(m.ram).start_only, c.start_only);
   }
 }
 
