@@ -51,6 +51,8 @@ size_t s_binding_baseline = kNoBaseline;
 // entries follow guest memory), and how many registrations and bindings there were.
 const u8* s_bound_ram = nullptr;
 std::vector<u32> s_bound_words;
+// The entries the words added: {the function's own address, the address its word gave}.
+std::vector<std::pair<u32, u32>> s_bound_entries;
 size_t s_built_registrations = kNoBaseline;
 size_t s_built_bindings = 0;
 
@@ -71,6 +73,7 @@ void add_bound_entries() {
   static std::set<std::pair<u32, u32>> reported;
   s_bound_ram = g_ram;
   s_bound_words.clear();
+  s_bound_entries.clear();
   if (!g_ram) return;
   std::vector<Entry>& entries = s_entries;
   std::vector<Entry> added;  // sorted by address
@@ -96,6 +99,7 @@ void add_bound_entries() {
       continue;
     }
     added.insert(there_added, {addr, b.name, b.fn, false});
+    s_bound_entries.emplace_back(b.own_addr, addr);
   }
   // Merged in from the end (no address is in both).
   size_t from = entries.size(), more = added.size(), to = from + more;
@@ -226,6 +230,13 @@ void func_table_build() {
   g_func_direct = s_direct.data();
   s_built_registrations = registry().size();
   s_built_bindings = word_bindings().size();
+}
+
+std::vector<u32> func_word_addresses(u32 own_addr) {
+  std::vector<u32> out;
+  for (const auto& [own, addr] : s_bound_entries)
+    if (own == own_addr) out.push_back(addr);
+  return out;
 }
 
 void func_table_replace(u32 addr, const char* name, RecompFn fn) {

@@ -65,5 +65,6 @@ int hook_available();
 // Index of the function starting exactly at addr, or -1.
 int hook_index(u32 addr);
 // Replaces the function at addr; the one it replaces goes to *previous (when given) so the
-// hook can continue with it. Returns 0, or -1 when addr is no function start.
+// hook can continue with it. A function the image's words also enter at other addresses
+// (func_word_addresses) is replaced there too. Returns 0, or -1 when addr is no function start.
 int hook_install(u32 addr, RecompFn fn, RecompFn* previous);

@@ -131,6 +131,9 @@ struct FuncWordBinder {
     func_registry_bind_word(word_addr, own_addr, name, fn);
   }
 };
+// The addresses the last build entered the function at own_addr at besides its own: those its
+// words gave it (none for a function no word names, or whose word named another's address).
+std::vector<u32> func_word_addresses(u32 own_addr);
 
 // ---- look-up and indirect calls (recomp.cpp) -----------------------------------------
 // A layer above may substitute the function found for an address (quality-of-life

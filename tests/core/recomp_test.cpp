@@ -84,6 +84,38 @@ TEST_F(Recomp, HooksChainAndReachDirectCallsAndLookups) {
   EXPECT_EQ(recomp_lookup(kMiddle), hook2);
 }
 
+// A function the game reaches through a word of its image (a class's handler in the class table)
+// stands at its own address and at the word's: a hook on it runs wherever it is called, and
+// taking the hook out again puts the function back at both. A word naming another function's
+// address leaves that one alone.
+TEST(RecompHooks, AHookCoversTheAddressesTheImagesWordsGiveAFunction) {
+  constexpr u32 kWord = 0x08A80000, kOtherWord = 0x08A80004, kOwn = kMiddle + 0x300, kThere = kMiddle + 0x200;
+  GuestMachine m;
+  m.add(kMiddle, fn_middle, "fn_middle");
+  m.add(kOwn, fn_last, "bound");
+  func_registry_bind_word(kWord, kOwn, "bound", fn_last);
+  func_registry_bind_word(kOtherWord, kOwn, "bound", fn_last);
+  m.poke<u32>(kWord, kThere);
+  m.poke<u32>(kOtherWord, kMiddle);
+  capture_stderr([&] { m.build(); });
+  EXPECT_EQ(func_word_addresses(kOwn), std::vector<u32>{kThere});
+  ASSERT_EQ(hook_install(kOwn, hook1, &s_prev1), 0);
+  EXPECT_EQ(s_prev1, fn_last);
+  ASSERT_EQ(hook_install(kOwn, hook2, &s_prev2), 0);
+  for (const u32 at : {kOwn, kThere}) {
+    m.ctx.r[R_V0] = 0;
+    recomp_call_indirect(&m.ctx, m.ram, 0x08800000, at);
+    EXPECT_EQ(m.ctx.r[R_V0], 1103u) << std::hex << at;
+  }
+  m.call(kMiddle);
+  EXPECT_EQ(m.ctx.r[R_V0], 2u);
+  ASSERT_EQ(hook_install(kOwn, hook1, nullptr), 0);
+  ASSERT_EQ(hook_install(kOwn, fn_last, nullptr), 0);
+  EXPECT_EQ(recomp_lookup(kOwn), fn_last);
+  EXPECT_EQ(recomp_lookup(kThere), fn_last);
+  EXPECT_EQ(recomp_lookup(kMiddle), fn_middle);
+}
+
 TEST_F(Recomp, HookOnNoFunctionStartChangesNothing) {
   RecompFn prev = fn_last;
   std::string err = capture_stderr([&] { EXPECT_EQ(hook_install(kFirst + 4, hook1, &prev), -1); });
