@@ -8,6 +8,9 @@
 #   KESTRIN_BOOT_SHA256   the digest of the game executable this build accepts (see README);
 #                         once given it stays in the build folder's cache
 #   KESTRIN_PHASE_LOG     a file that gets the configure and build times (scripts/phases.sh)
+#   KESTRIN_UNITY         ON: the test programs and game subsystems in unity batches, as CI
+#                         builds them (the default of scripts/test.sh, run.sh, road.sh and
+#                         soak.sh); OFF: one object a source (the default here, for edits)
 # Compiler errors and the build's progress are shown as they come; the exit status is the
 # build's.
 set -euo pipefail
@@ -30,9 +33,12 @@ options+=(-DKESTRIN_LINK_THREADS="$link_threads")
 # CI builds the test programs in unity batches (each batch one compile of several test sources),
 # which halves their compile time, each game subsystem as one batch, which quarters its, and
 # each game test program as one batch (tests/CMakeLists.txt); a developer's build keeps one
-# object a source, so that an edit rebuilds only its own file.
-unity=OFF
+# object a source, so that an edit rebuilds only its own file. The commands README gives a user
+# (scripts/test.sh, run.sh, road.sh, soak.sh) build as CI does, so that CI has built what they
+# build: a source that compiles only beside its batch's other sources fails both alike.
+unity=${KESTRIN_UNITY:-OFF}
 [ -n "${CI:-}" ] && unity=ON
+case $unity in ON | OFF) ;; *) echo "[build] KESTRIN_UNITY is ON or OFF, not '$unity'" >&2; exit 2 ;; esac
 options+=(-DKESTRIN_UNITY=$unity)
 # CI's game test programs also start every batch from one precompiled header (gtest, gmock and
 # the game test machine; not in the clang sanitizer build: scripts/test.sh); a developer's build

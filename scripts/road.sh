@@ -24,6 +24,8 @@
 # result within the run's frames.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# Built as CI builds it: unity batches (KESTRIN_UNITY, scripts/build.sh).
+export KESTRIN_UNITY="${KESTRIN_UNITY:-ON}"
 build="$(realpath -m "${KESTRIN_BUILD_DIR:-$root/build}")"
 
 window=0

@@ -8,6 +8,8 @@
 # arguments it starts the launcher, build/Play.sh, which plays the one .iso beside it.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# Built as CI builds it: unity batches (KESTRIN_UNITY, scripts/build.sh).
+export KESTRIN_UNITY="${KESTRIN_UNITY:-ON}"
 build="${KESTRIN_BUILD_DIR:-$root/build}"
 
 # The packages of both levels in one query: the run level is installed when something is

@@ -28,6 +28,8 @@
 # pools), and keep that memory for the rounds after; on one thread there is no queue.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# Built as CI builds it: unity batches (KESTRIN_UNITY, scripts/build.sh).
+export KESTRIN_UNITY="${KESTRIN_UNITY:-ON}"
 # Absolute: the run itself starts in a folder of its own.
 build="$(realpath -m "${KESTRIN_BUILD_DIR:-$root/build}")"
 

@@ -6,6 +6,8 @@
 # folder).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# Built as CI builds it: unity batches (KESTRIN_UNITY, scripts/build.sh).
+export KESTRIN_UNITY="${KESTRIN_UNITY:-ON}"
 build="${KESTRIN_BUILD_DIR:-$root/build}"
 asan="${build}-asan"
 source "$root/scripts/phases.sh"

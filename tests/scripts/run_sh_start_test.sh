@@ -35,6 +35,15 @@ expect "arg --iso
 arg $tree/games/velmora.iso" "$out"
 calls=$(wc -l < "$tree/dpkg-calls")
 [ "$calls" -eq 1 ] || { echo "run.sh queried the packages $calls times, not once"; fail=1; }
+# run.sh builds as CI builds, in unity batches; scripts/build.sh alone, for a developer's edits,
+# one object a source, and refuses a setting it does not know.
+unity() { sed -n 's/^KESTRIN_UNITY:[A-Z]*=//p' "$tree/build/CMakeCache.txt"; }
+[ "$(unity)" = ON ] || { echo "run.sh built with KESTRIN_UNITY=$(unity), not as CI does"; fail=1; }
+(cd "$tree" && scripts/build.sh >/dev/null 2>&1)
+[ "$(unity)" = OFF ] || { echo "scripts/build.sh alone built with KESTRIN_UNITY=$(unity)"; fail=1; }
+out=$(cd "$tree" && KESTRIN_UNITY=yes scripts/build.sh 2>&1)
+[ $? -eq 2 ] || { echo "KESTRIN_UNITY=yes was not refused"; fail=1; }
+expect "[build] KESTRIN_UNITY is ON or OFF, not 'yes'" "$out"
 
 # Later runs keep the digest; the disc is given as players give it, without --iso.
 for disc in velmora.iso "disc folder"; do

@@ -27,7 +27,7 @@ SH
 chmod +x "$tree/bin/dpkg-query"
 : > "$tree/dpkg-calls"
 export PATH="$tree/bin:$PATH" FAKE_DPKG_LOG="$tree/dpkg-calls"
-unset KESTRIN_BOOT_SHA256 KESTRIN_TARGETS KESTRIN_USER_DIR CI
+unset KESTRIN_BOOT_SHA256 KESTRIN_TARGETS KESTRIN_USER_DIR KESTRIN_UNITY CI
 export KESTRIN_BUILD_DIR="$tree/build" KESTRIN_JOBS=1 XDG_DATA_HOME="$tree/data"
 
 # The project: CMakeLists.txt from standard input (with the options the scripts pass).
