@@ -280,6 +280,26 @@ void body(u8* ram, const VlmTable* t, s32 row) {
   ImGui::EndTabBar();
 }
 
+// Why the selected table shows no rows, in the words of what the registry holds.
+void not_loaded_line(u8* ram, const VlmTable* t) {
+  u32 count = 0;
+  switch (ram ? table_state(ram, t, &count) : TableLoad::kNotRegistered) {
+    case TableLoad::kNotRegistered:
+      ImGui::TextWrapped("%s is not registered yet. MAIN.bin arrives a few seconds into boot.", t->file);
+      break;
+    case TableLoad::kNotLoaded:
+      ImGui::TextWrapped("%s is registered, but the game has not loaded its file yet.", t->file);
+      break;
+    case TableLoad::kRowCount:
+      ImGui::TextWrapped("%s is loaded, but its file says it has %u rows: a table has 1 to 4096.", t->file, count);
+      break;
+    case TableLoad::kTooShort:
+    case TableLoad::kLoaded:
+      ImGui::TextWrapped("%s is loaded, but its file is too short for one row of %u bytes.", t->file, t->row_size);
+      break;
+  }
+}
+
 void window_contents() {
   table_buttons();
   if (s.tab < 0 || s.tab >= static_cast<s32>(std::min<u32>(g_vlm_table_count, kMaxTables))) s.tab = 0;
@@ -288,7 +308,7 @@ void window_contents() {
   u32 rows = 0;
   const u32 base = ram ? table_base(ram, t, &rows) : 0;
   if (base == 0 || rows == 0) {
-    ImGui::TextWrapped("%s is not registered yet. MAIN.bin arrives a few seconds into boot.", t->file);
+    not_loaded_line(ram, t);
     return;
   }
   s32& row = s.row[s.tab];

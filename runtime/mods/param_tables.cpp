@@ -77,13 +77,22 @@ bool name_matches(std::string_view name, const VlmTable* t) {
 // file without a header (row 0 at its start: the mission's name lists) has no count: its rows
 // are the whole rows its size holds. The first word of such a file is text, often the empty
 // name of row 0, and read as a count it made the table look not loaded.
-u32 rows_in_file(u8* ram, const VlmTable* t, u32 entry, u32 data) {
+// The rows the file's registered size holds whole.
+u32 rows_of_size(u8* ram, const VlmTable* t, u32 entry) {
   const u32 size_word = load<u32>(ram, entry + 20);
   const u32 bytes = size_word >= 4 ? size_word - 4 : 0;
-  const u32 room = bytes > t->row0_offset ? (bytes - t->row0_offset) / t->row_size : 0;
-  const u32 count = t->row0_offset == 0 ? room : load<u32>(ram, data);
+  return bytes > t->row0_offset ? (bytes - t->row0_offset) / t->row_size : 0;
+}
+
+// The file's own row count: its first word, or for a table without one what its size holds.
+u32 file_row_count(u8* ram, const VlmTable* t, u32 entry, u32 data) {
+  return t->row0_offset == 0 ? rows_of_size(ram, t, entry) : load<u32>(ram, data);
+}
+
+u32 rows_in_file(u8* ram, const VlmTable* t, u32 entry, u32 data) {
+  const u32 count = file_row_count(ram, t, entry, data);
   if (count < 1 || count > kMaxRows) return 0;
-  return std::min(count, room);
+  return std::min(count, rows_of_size(ram, t, entry));
 }
 
 void take_stock(u8* ram, const VlmTable* t, u32 entry, u32 data) {
@@ -206,6 +215,18 @@ u32 table_base(u8* ram, const VlmTable* t, u32* rows) {
   take_stock(ram, t, entry, data);
   if (rows) *rows = n;
   return data + t->row0_offset;
+}
+
+TableLoad table_state(u8* ram, const VlmTable* t, u32* count) {
+  if (count) *count = 0;
+  const u32 entry = find_entry(ram, t);
+  if (!entry) return TableLoad::kNotRegistered;
+  const u32 data = load<u32>(ram, entry + 16);
+  if (!data) return TableLoad::kNotLoaded;
+  const u32 n = file_row_count(ram, t, entry, data);
+  if (count) *count = n;
+  if (n < 1 || n > kMaxRows) return TableLoad::kRowCount;
+  return rows_of_size(ram, t, entry) == 0 ? TableLoad::kTooShort : TableLoad::kLoaded;
 }
 
 const TableField* table_field_at(const VlmTable* t, u32 offset) {

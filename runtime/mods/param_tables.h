@@ -89,6 +89,11 @@ u32 find_entry(u8* ram, const VlmTable* t);
 // number of rows, bounded by the file's registered size (0 on failure). The first call for a
 // table takes its stock copy.
 u32 table_base(u8* ram, const VlmTable* t, u32* rows);
+// Why table_base finds no row 0, for the editor to say: no registry entry of the table's name;
+// an entry whose data the game has not loaded; a file whose row count (in *count) lies outside 1
+// to 4096; a file too short for one row (its row count in *count). kLoaded when it finds one.
+enum class TableLoad { kNotRegistered, kNotLoaded, kRowCount, kTooShort, kLoaded };
+TableLoad table_state(u8* ram, const VlmTable* t, u32* count);
 // The first descriptor of t with exactly this offset, or null.
 const TableField* table_field_at(const VlmTable* t, u32 offset);
 

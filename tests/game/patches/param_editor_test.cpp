@@ -76,6 +76,20 @@ TEST_F(ParamEditor, ShowsOnlyTheNotRegisteredLineBeforeTheTableIsLoaded) {
   EXPECT_THAT(frame(), Not(HasSubstr("Parameter tables")));  // closed: nothing drawn
 }
 
+// A table the game registered but the editor cannot show says why: the file not loaded, a row
+// count outside 1 to 4096 (a file that gives none), a file too short for a row.
+TEST_F(ParamEditor, ATableWithoutRowsSaysWhy) {
+  const u32 row0 = plant(0, 0);
+  EXPECT_THAT(frame(), HasSubstr("PL_PARAM.PRM is loaded, but its file says it has 0 rows: a table has 1 to 4096."));
+  m.poke<u32>(row0 - 4, 5000);
+  EXPECT_THAT(frame(), HasSubstr("PL_PARAM.PRM is loaded, but its file says it has 5000 rows"));
+  m.poke<u32>(row0 - 4, 1);
+  EXPECT_THAT(frame(), HasSubstr("PL_PARAM.PRM is loaded, but its file is too short for one row of 392 bytes."));
+  m.poke<u32>(kEntries + 16, 0);
+  EXPECT_THAT(frame(), HasSubstr("PL_PARAM.PRM is registered, but the game has not loaded its file yet."));
+  EXPECT_THAT(frame(), Not(HasSubstr("not registered")));
+}
+
 // F6 opens the window inside the game's window at window scale 1 (480 x 272) and 2, and a
 // window made smaller takes it back inside.
 TEST_F(ParamEditor, OpensInsideTheGameWindowAtEveryScale) {
