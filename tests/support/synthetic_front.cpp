@@ -54,10 +54,13 @@ void front_append(std::vector<u8>& b, const T& v) {
   std::memcpy(b.data() + at, &v, sizeof(T));
 }
 
-// A table of the window framework: a 4-byte header, then the rows.
+// A parameter table as the game's files hold one: its row count as a u32, then the rows (the
+// game indexes the rows; the parameter-table editor reads the count).
 template <typename Row>
 std::vector<u8> front_table(const std::vector<Row>& rows) {
   std::vector<u8> b(4, 0);
+  const u32 count = static_cast<u32>(rows.size());
+  std::memcpy(b.data(), &count, sizeof count);
   for (const Row& r : rows) front_append(b, r);
   return b;
 }

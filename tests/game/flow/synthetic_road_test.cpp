@@ -3,6 +3,8 @@
 // mission and its stage loaded by the sortie screen and flown. Every stretch's planting is on
 // the disc: the front end and the results (the builder's own), the mission and the stage
 // (synthetic_road.h).
+#include <gmock/gmock.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -10,8 +12,12 @@
 #include "game/engine/config/config.h"
 #include "game/flow/navigation/navigation.h"
 #include "game/mission/mission.h"
+#include "game/patches/mod_sites.h"
 #include "game/player/player.h"
+#include "runtime/mods/param_editor.h"
+#include "runtime/mods/param_tables.h"
 #include "tests/game/flow/road_fixture.h"
+#include "tests/support/imgui_headless.h"
 #include "tests/support/synthetic_front.h"
 #include "tests/support/synthetic_mission.h"
 #include "tests/support/synthetic_road.h"
@@ -67,6 +73,38 @@ TEST_F(SyntheticRoad, FromTheFirstScreenIntoTheMission) {
   EXPECT_EQ(g_MissionWork->flags & MISSIONF_PLAYER_INPUT_OFF, 0u) << "the player has the controls";
   // No script flies to the target yet: the mission goes on without a result.
   EXPECT_EQ(Mission_GetResultFlags(g()), 0u);
+}
+
+// F6 over the road: the parameter-table editor shows the aircraft table the front end has
+// loaded, and a field changed through it at the hangar is what the game copies into the
+// aircraft it then flies.
+TEST_F(SyntheticRoad, TheParameterTableEditorShowsAndEditsTheAircraftTable) {
+  mod_set_game_sites(mod_sites_of_game());
+  const std::span<const VlmTable> tables = param_tables_of_game();
+  table_set_list(tables.data(), static_cast<u32>(tables.size()));
+  table_reset();
+  plane_ui_state() = PlaneUiState{};
+  plane_ui_toggle();
+  const VlmTable* aircraft = &g_vlm_tables[0];
+  const TableField* thrust = table_field_at(aircraft, offsetof(PlParamRow, thrust));
+  ASSERT_NE(thrust, nullptr);
+  constexpr f32 kThrust = 1234.5f;
+  HeadlessImGui ui;
+  std::string shown;
+  u32 rows = 0;
+  on_flip = [&](Game, u32) {
+    if (!shown.empty() || g_Nav->screen != 11) return;
+    shown = ui.frame(plane_ui_draw);
+    table_base(g_ram, aircraft, &rows);
+    for (u32 r = 0; r < rows; ++r) table_set(g_ram, aircraft, static_cast<s32>(r), thrust, kThrust);
+  };
+  run(kRoadVblanks, synthetic_front_script(kSyntheticSortieBy));
+  EXPECT_THAT(shown, ::testing::HasSubstr("PL_PARAM.PRM  42 rows x 392 bytes at ")) << shown;
+  EXPECT_EQ(rows, 42u);
+  ASSERT_TRUE(*g_PlayerTransform) << "the aircraft is in the air";
+  EXPECT_EQ(g_PlayerAircraft->live_row.thrust, kThrust);
+  plane_ui_state() = PlaneUiState{};
+  table_reset();
 }
 
 }  // namespace
