@@ -92,7 +92,8 @@ WndItemRow front_item(u16 group, s16 opens, u32 flags = 0) {
 // current aircraft's position as its list cursor), then the table's two clamp rows.
 constexpr const char* kFrontPlParamName = "PL_PARAM";
 constexpr s16 kFrontPlParamId = 130;
-constexpr int kFrontRosterRows = 41;  // a heading row, then one per roster position
+constexpr int kFrontRosterRows = 41;     // a heading row, then one per roster position
+constexpr s8 kFrontRosterRowHeight = 5;  // pixels: the 41 rows inside the picture's 272
 // The flyable aircraft's row, when the mission's data gives one, is every aircraft's: the
 // aircraft the hangar hands the mission flies as the mission's own.
 std::vector<u8> front_aircraft_rows(const std::vector<u8>& flyable) {
@@ -251,9 +252,17 @@ std::vector<u8> front_language_pack(const std::string& aircraft_table, const std
   windows[61] = front_panel(20, 180);
   windows[62] = front_panel(300, 120);
   windows[6] = front_window(6, 6, 320, 120);
-  windows[42] = windows[199] = front_window(42, kFrontRosterRows, 20, 40);
+  // The roster's 41 rows and the window's 24 pixels of frame fit the picture's height from y 16
+  // at 5 pixels a row (at the default 16 they ran some 400 pixels past its bottom edge).
+  windows[42] = windows[199] = front_window(42, kFrontRosterRows, 20, 16);
+  windows[42].row_height = windows[199].row_height = kFrontRosterRowHeight;
   windows[44] = front_window(44, 3, 20, 40);
+  // The pages' panels in a column beside their lists, the confirmation's beside its prompt (left
+  // at the default, they were stacked at the picture's corner).
+  for (s16 i = 0; i < 4; ++i) windows[50 + i] = windows[45 + i] = front_panel(120, static_cast<s16>(40 + 32 * i));
+  windows[160] = front_panel(120, 168);
   windows[54] = front_window(54, 2, 200, 120);
+  windows[55] = front_panel(200, 160);
   windows[kFrontPauseWindow] = front_window(kFrontPauseWindow, 5, 180, 80);
   windows[kFrontQuitWindow] = front_window(kFrontQuitWindow, 2, 260, 150);
   std::vector<WndItemRow> items = {front_item(0, 1), front_item(0, -1, kItemHidden), front_item(0, -1),
