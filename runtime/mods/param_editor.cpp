@@ -45,13 +45,18 @@ bool has_text(const char* p) { return p && p[0]; }
 // The table list: one button per table, five to a line, the selected one drawn as pressed.
 void table_buttons() {
   const int count = std::min<int>(static_cast<int>(g_vlm_table_count), kMaxTables);
+  // 96 pixels wide, or as wide as the longest title needs ("Mission targets" did not fit), so
+  // that no label is cut and the five a line stay a grid.
+  float width = 96;
+  for (int i = 0; i < count; ++i)
+    width = std::max(width, ImGui::CalcTextSize(g_vlm_tables[i].title).x + 2 * ImGui::GetStyle().FramePadding.x);
   for (int i = 0; i < count; ++i) {
     const VlmTable* t = &g_vlm_tables[i];
     if (i % 5 != 0) ImGui::SameLine();
     ImGui::PushID(i);
     const bool selected = i == s.tab;
     if (selected) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
-    if (ImGui::Button(t->title, ImVec2(96, 0))) s.tab = i;
+    if (ImGui::Button(t->title, ImVec2(width, 0))) s.tab = i;
     if (selected) ImGui::PopStyleColor();
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", t->file);
     ImGui::PopID();
