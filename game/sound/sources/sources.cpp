@@ -304,9 +304,12 @@ GAME_BODY(SndSrc_UpdateAircraft, void) {
   const bool replay = Replay_IsPlaying(g) != 0;
   const bool view_changed = current_view(g) != *g_SndSrcViewMode;
   const f32 k = k_SndSrcVelocityScale / *g_ft_delta_60HzTicks;
-  const Ptr<const Vec4> eye = g_ViewState.ptr().at(&ViewState::eye);
   const ObjectP camera = Camera_GetActive(g);
   const Vec4 camera_at = camera ? camera->pos : Vec4{};
+  // The eye in world space, where the records' positions are: the camera's position. The view
+  // state's eye is the origin of the eye-relative drawing, (0, 0, 0) whatever the view.
+  const Ptr<Vec4> eye = frame.alloc<Vec4>();
+  *eye = camera_at;
 
   s32 count = 0;
   for (s32 i = 0; i < kSndSrcAircraft; ++i) {
@@ -501,7 +504,9 @@ GAME_BODY(SndSrc_UpdateNearObjects, void) {
   const SndManagerP snd = g_SoundManager.ptr();
   const f32 radius = k_SndSrcNearRadius;
   const bool view_changed = current_view(g) != *g_SndSrcViewMode;
-  const Vec4 eye = g_ViewState.ptr()->eye;
+  // The eye in world space (see SndSrc_UpdateAircraft).
+  const ObjectP camera = Camera_GetActive(g);
+  const Vec4 eye = camera ? camera->pos : Vec4{};
   for (s32 i = 0; i < kSndSrcNear; ++i) {
     const SndSrcRecordP r = near_record(i);
     const ObjectP o = resolve(g, r->object);

@@ -411,6 +411,22 @@ TEST_F(SoundSources, ANearObjectPlaysOnceUntilItsObjectEnds) {
   EXPECT_EQ(triggers.size(), 2u);
 }
 
+// The records hold world positions and the view state's eye is the origin of the eye-relative
+// drawing: the eye the near objects and the nose angle are measured from is the camera's place.
+TEST_F(SoundSources, NearObjectsAndTheNoseAngleAreMeasuredFromTheCamerasPlace) {
+  ObjectP(kCamera)->pos = Vec4{0, 0, -5000, 0};
+  plant(0, kSndSrcKindNear, -4800);
+  plant(1, 1, -4810);  // type 0, nose along +z, coming in along -z: seen from behind
+  start_flight();
+  take_plays();
+  move(0, -4980);
+  move(1, -4940);
+  frame();
+  EXPECT_EQ(triggers, (std::vector<u32>{kSndSrcNearSound})) << "20 from the camera, 4980 from the origin";
+  // Variant 1 (from behind), grade 2: entry 12; from the origin it would be variant 0.
+  EXPECT_EQ(loop_entries(take_plays(), kPassBank), (std::vector<s16>{12}));
+}
+
 // ---- zones ----
 
 class SoundZones : public GameTest {
