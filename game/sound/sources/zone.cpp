@@ -10,6 +10,7 @@
 #include "game/player/player.h"
 #include "game/sound/sources/sources.h"
 #include "game/hangar/viewfx/viewfx.h"
+#include "game/world/resource_extent.h"
 
 namespace {
 
@@ -48,7 +49,14 @@ GAME_BODY(SndZone_Handler, void, ObjectP o, u8 msg, u32) {
   const f32 one = k_SndZoneOne;
   const ObjectP camera = Camera_GetActive(g);
   f32 level[2] = {0.0f, 0.0f};
-  const s32 count = camera && work->count ? *work->count : 0;
+  // The count comes with the model's data: only the zones that lie inside its resource are read.
+  s32 count = camera && work->count ? *work->count : 0;
+  if (count > 0) {
+    const u32 zones = work->zones.addr();
+    count = zones ? static_cast<s32>(ResourceExtent(g, zones - kZonesOffset)
+                                         .fit(zones, static_cast<u32>(count), static_cast<u32>(sizeof(SndZone))))
+                  : 0;
+  }
   for (s32 i = 0; i < count; ++i) {
     const SndZoneP z = work->zones + i;
     const f32 scale = k_SndZoneUnitScale * k_SndZoneUnitScale2;

@@ -13,6 +13,7 @@
 #include "game/engine/fade/fade.h"
 #include "game/engine/math/vector.h"
 #include "game/engine/objects/object_services.h"
+#include "game/engine/resources/res_registry.h"
 #include "game/engine/timing/frame_timer.h"
 #include "game/gfx/view/view.h"
 #include "game/mission/mission.h"
@@ -499,6 +500,21 @@ TEST_F(SoundZones, LevelsAreStrengthAtTheCentreFallingOffAsOneOverLengthSquared)
   zone(2, 0, 200, 0);  // 2.5 more to A: clamped to one
   zone(1, 0, 150, 1);  // 1.5 to B: clamped, then scaled
   EXPECT_EQ(levels(), std::make_pair(1.0f, 2.0f));
+}
+
+// The zone count comes with the model's data: zones past the model's registered block are not
+// read, whatever the count says.
+TEST_F(SoundZones, OnlyTheZonesInsideTheModelsResourceAreRead) {
+  const CdiEntryP entry(kRes - 0x100);
+  entry->data = kRes;
+  entry->size = 0x6C0 + 2 * sizeof(SndZone);
+  m.fake(CDI_FindIndexByData, [entry](Game, CdiRegistryP, u32 data) { return data == kRes ? entry : CdiEntryP{}; });
+  SndZone_Handler(m.game(), zone_object, MSG_CREATE, 0);
+  m.poke<s32>(kRes + 0x6BC, 1000);
+  zone(0, 0, 30, 0);
+  zone(1, 0, 20, 0);
+  zone(2, 0, 40, 0);  // the first bytes past the block
+  EXPECT_FLOAT_EQ(levels().first, 0.5f);
 }
 
 // ---- construction and registration ----
