@@ -309,7 +309,13 @@ class EventUpdate {
       r_->weapon1.record = Entity_GetMissionRecord(g_, p.level_kind1, p.level_row1, r_->weapon1.level);
     }
     if (mission_ == 9 && device_class()) {
-      if (r_->attached_object) Fx_ReleaseTube(g_, ObjectP(r_->attached_object));
+      if (r_->attached_object) {
+        // The released tube fades and ends itself: the unit lets go of it, so that a later
+        // raise, the unit's movement and its destruction never reach the freed object, nor
+        // the object that takes its place in the pool.
+        Fx_ReleaseTube(g_, ObjectP(r_->attached_object));
+        r_->attached_object = 0;
+      }
       o_->unit_flags = o_->unit_flags & ~(UNITF_CLASS_1000000 | UNITF_CLASS_2000000);
       r_->flags = r_->flags & ~RECF_DEVICE;
     }

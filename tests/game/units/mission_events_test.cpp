@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/effects/effects.h"
+#include "game/effects/motion_tube.h"
 #include "game/engine/model/model_objects.h"
 #include "game/engine/objects/object_services.h"
 #include "game/mission/mission.h"
@@ -331,6 +332,33 @@ TEST_F(MissionEvents, MirrorsAndTheActionSwitch) {
   update();
   EXPECT_EQ(cycle.count(), 1u);
   EXPECT_EQ(pulse.count(), 1u);
+}
+
+// Mission 9: a level raise of a device unit (classes 173, 215) releases the motion tube it
+// carries (the tube then fades and ends itself) and clears the device's flags. The unit lets go
+// of the tube: once the tube is gone and another object holds its pool record, a second raise
+// writes nothing into that object.
+TEST_F(MissionEvents, ADeviceUnitReleasesItsTubeOnceAndLetsGoOfIt) {
+  mission(9);
+  set_class(215);
+  const ObjectP tube(units_mem::kScratch + 0x400);
+  const Ptr<u8> released = tube.at<u8>(offsetof(GameObject, work) + offsetof(TubeWork, released));
+  guest_fill(tube, 0, sizeof(GameObject));
+  u.rec->attached_object = tube.addr();
+  u.obj->unit_flags = UNITF_SIDE1 | UNITF_CLASS_1000000 | UNITF_CLASS_2000000;
+  u.rec->flags = RECF_DEVICE;
+  u.rec->event_flags = EVF_RAISE_LEVEL;
+  update();
+  EXPECT_EQ(*released, 1);
+  EXPECT_EQ(u.obj->unit_flags, UNITF_SIDE1);
+  EXPECT_EQ(u.rec->flags & RECF_DEVICE, 0u);
+  EXPECT_EQ(u.rec->attached_object, 0u);
+
+  guest_fill(tube, 0, sizeof(GameObject));  // the tube's record, taken by another object
+  u.rec->event_flags = EVF_RAISE_LEVEL;
+  update();
+  EXPECT_EQ(*released, 0);
+  EXPECT_EQ(u.rec->event_flags, 0u);
 }
 
 TEST_F(MissionEvents, CountdownTextsOfMissionEight) {
