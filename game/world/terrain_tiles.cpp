@@ -88,16 +88,11 @@ GAME_BODY(Terrain_DrawTiles, void, TerrainDrawStateP s, Ptr<const Vec4> camera, 
 
 // ---- near-cell clipping ---------------------------------------------------------------------
 
-// The view-projection of the current view moved so that the camera sits at the origin: points
-// relative to the camera project as their world positions do.
-GAME_BODY(Terrain_LoadViewProj, void, TerrainDrawStateP s) {
-  Mtx m = *g_ViewProjMatrix;
-  const Vec4 c = *Ptr<const Vec4>(s->camera);
-  for (s32 k = 0; k < 4; ++k) m.m[3][k] += c.x * m.m[0][k] + c.y * m.m[1][k] + c.z * m.m[2][k];
-  GuestFrame f(g);
-  const Ptr<Mtx> at = f.alloc<Mtx>();
-  *at = m;
-  VectorUnitMatrix(g, 0).load_rows_as_columns(at);
+// The view-projection of the current view into the vector unit. The view is built with the
+// camera at the origin (the camera writes the view's eye as zero), so the points relative to
+// the camera that the outcodes take project through it as they stand.
+GAME_BODY(Terrain_LoadViewProj, void, TerrainDrawStateP) {
+  VectorUnitMatrix(g, 0).load_rows_as_columns(g_ViewProjMatrix.ptr());
 }
 
 GAME_BODY(Terrain_PointOutcode, u32, TerrainDrawStateP, Ptr<const Vec4> p) {

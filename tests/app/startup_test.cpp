@@ -1081,6 +1081,26 @@ TEST_F(GameBoot, ScriptedRunEndsWithTheMissionResult) {
   return ::testing::AssertionSuccess();
 }
 
+// The ground under the flight's view in the picture of a moment: no pixel of the picture's
+// bottom rows is the sky's (every channel 200 or more: the sky's white and its pale blues; the
+// stage's ground, fogged or not, has none). The road takes its flight moments low and diving,
+// where the cells under the camera cross the near plane: the terrain's clipped fans draw them.
+::testing::AssertionResult ground_reaches_the_bottom_edge(const std::string& dumped) {
+  const std::string got = slurp(dumped);
+  int w = 0, h = 0;
+  std::unique_ptr<u32, decltype(&std::free)> px(img_decode(reinterpret_cast<const u8*>(got.data()), got.size(), &w, &h),
+                                                &std::free);
+  if (!px) return ::testing::AssertionFailure() << dumped << ": not a picture";
+  constexpr int kRows = 8;
+  for (int y = h - kRows; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const u32 c = px.get()[y * w + x];
+      if ((c & 0xFF) >= 200 && ((c >> 8) & 0xFF) >= 200 && ((c >> 16) & 0xFF) >= 200)
+        return ::testing::AssertionFailure() << dumped << ": the sky at " << x << "," << y << ", not the ground";
+    }
+  return ::testing::AssertionSuccess();
+}
+
 // The moments the road reaches are dumped once each, when their picture has settled, and match
 // their references: on the software GE, and on the Vulkan backend in a window where a display
 // is there (CI's virtual one). The pictures go to the folder KESTRIN_MOMENTS names: here
@@ -1182,6 +1202,9 @@ void GameBoot::walk_the_road(bool vulkan, const char* fps, int runs, std::vector
       SCOPED_TRACE(moment);
       const std::string line = std::string("[moment] ") + moment + ": wrote " + moments + "/" + moment + ".png";
       ASSERT_NE(r.out.find(line), std::string::npos) << r.out;
+      if (std::string(moment) == "flight" || std::string(moment) == "explosion") {
+        EXPECT_TRUE(ground_reaches_the_bottom_edge(moments + "/" + moment + ".png"));
+      }
       if (sixty) continue;
       if (std::string(moment) == "explosion")
         EXPECT_TRUE(explosion_where_the_vehicle_was(moments + "/" + moment + ".png"));

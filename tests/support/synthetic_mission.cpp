@@ -184,16 +184,19 @@ std::vector<FixtureModelVertex> both_sides(std::vector<FixtureModelVertex> t) {
 // drawn from both sides, so that the replay's camera, which orbits it from any side, sees it
 // (the GE culls a triangle seen from its back; a single quad facing aft showed nothing to a
 // camera ahead or abeam). Its weapon mounts (two of the standard missile, row 0, two of the
-// special weapon, row 1) and its two effect points.
+// special weapon, row 1) and its two effect points by its middle. It is 120 units long, a
+// seventeenth of a terrain cell: the replay's camera, which orbits it at its diameter and some
+// more, stands beyond the near pass's near distance (the stage's view), which draws the models.
 std::vector<u8> player_model() {
+  constexpr f32 kHalf = 60.0f;  // half its length
   FixtureModel model;
-  model.triangles = both_sides(fixture_quad(-4.0f, -4.0f, 4.0f, 4.0f, 0.0f));
-  for (FixtureModelVertex v : both_sides(fixture_quad(-4.0f, -4.0f, 4.0f, 4.0f, 0.0f))) {
+  model.triangles = both_sides(fixture_quad(-kHalf, -kHalf, kHalf, kHalf, 0.0f));
+  for (FixtureModelVertex v : both_sides(fixture_quad(-kHalf, -kHalf, kHalf, kHalf, 0.0f))) {
     std::swap(v.y, v.z);
     std::swap(v.ny, v.nz);
     model.triangles.push_back(v);
   }
-  model.radius = 6.0f;
+  model.radius = 1.5f * kHalf;
   model.locators = {{0, "MNT0_0", {-2, -1, 0}}, {0, "MNT0_1", {2, -1, 0}}, {0, "MNT1_0", {-3, -1, 0}},
                     {0, "MNT1_1", {3, -1, 0}},  {0, "EFX0", {-1, 0, -4}},  {0, "EFX1", {1, 0, -4}}};
   return fixture_model(model);

@@ -478,13 +478,17 @@ void plant_stage(SyntheticGame& game) {
   };
   for (const auto& [name, at] : gun) game.plant_value(name, at.first, at.second);
 
-  // The view of the flight: the far pass (kind 3) from 100 to 100000, the main pass (kind 4) and
-  // the tightened pass (kind 1, which draws the depth-sorted objects short of the far layer:
-  // the tracers) from 10 to 100000 (the screen kind as the front end has it); the layered far
+  // The view of the flight: the main pass (kind 4) from 10 to 100000, the far pass (kind 3) and
+  // the near pass (kind 1, which draws the depth-sorted objects short of the far layer: the
+  // tracers) from 100 to 100000 (the screen kind as the front end has it); the layered far
   // geometry from 50000 on, no tightening or rescaling of the second projections, plane
-  // normals of unit length and spheres past 10^6 never culled.
+  // normals of unit length and spheres past 10^6 never culled. The near pass draws the terrain
+  // again with its clipped fans into the screen copy, which is laid back over the frame where
+  // that pass's depth is 2000 or more: for a near n and a far much larger, up to some 34 n
+  // ahead. Its near of 100 reaches past the 2048-unit cells under a low camera, whose fans the
+  // main pass cannot draw (their corners behind the camera lie far outside the guard band).
   game.plant("g_ViewKindDistances", g_ViewKindDistances.addr, [] {
-    const f32 d[10] = {1, 1000, 10, 100000, 2, 50, 100, 100000, 10, 100000};
+    const f32 d[10] = {1, 1000, 100, 100000, 2, 50, 100, 100000, 10, 100000};
     return std::vector<u8>(reinterpret_cast<const u8*>(d), reinterpret_cast<const u8*>(d + 10));
   }());
   game.plant_value("k_ViewFarLayerOffset", k_ViewFarLayerOffset.addr, 50000.0f);

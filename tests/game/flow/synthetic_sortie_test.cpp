@@ -599,14 +599,15 @@ TEST_F(SyntheticSortie, TheRetryFromTheResultsFliesTheMissionAgain) {
   EXPECT_GT(appearances[0].partition_free, 0u);
 }
 
-// The replay's camera stands by the aircraft it shows: the orbit's reach is a few tens of units
-// (its random extra a random float in [0, 1) scaled), so the camera, which is also the sound
-// listener, is within that of the replayed aircraft on every replayed frame (with random floats
-// of up to 65536 it stood half a million units away).
+// The replay's camera stands by the aircraft it shows: the orbit's reach is the aircraft's
+// diameter (180) and a few tens of units more (its random extra a random float in [0, 1)
+// scaled), so the camera, which is also the sound listener, is within that of the replayed
+// aircraft on every replayed frame (with random floats of up to 65536 it stood half a million
+// units away).
 TEST_F(SyntheticSortie, TheReplayCameraStandsByTheReplayedAircraft) {
   const AttackRoad& r = attack_road();
   EXPECT_GT(r.replayed, 30u) << "the replay was shown";
-  EXPECT_LT(r.farthest, 100.0f);
+  EXPECT_LT(r.farthest, 300.0f);
 }
 
 // The replay shows the mission's stage: the sortie hands over to the replay with the world held,

@@ -210,14 +210,15 @@ TEST_F(SyntheticMission, TheModelDrawsOnTheSoftwareGe) {
   *g_gfxCtxSlot = 0;
   const GeListP frame = ge_slot_context(0, 0);
   const u32 start = frame->writePtr;
-  // An orthographic view of the model's plane, 8 units to the screen's height, the material
+  // An orthographic view of the model's plane, 120 units to the screen's height, the material
   // colour opaque white.
   GeList_PutWord(g(), frame, 0x9C000000 | (kSynFb & 0xFFFFFF));
   GeList_PutWord(g(), frame, 0x9D000000 | 512);
   GeList_PutWord(g(), frame, 0xD2000003);
   const MtxP identity(kSynScratch), scale(kSynScratch + 64), nodes(kSynScratch + 128);
   *identity = Mtx{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
-  *scale = Mtx{{{0.125f, 0, 0, 0}, {0, 0.125f, 0, 0}, {0, 0, 0.125f, 0}, {0, 0, 0, 1}}};
+  constexpr f32 k = 1.0f / 120;
+  *scale = Mtx{{{k, 0, 0, 0}, {0, k, 0, 0}, {0, 0, k, 0}, {0, 0, 0, 1}}};
   *nodes = *identity;
   GeList_SetMatrix(g(), frame, 0, scale);
   GeList_SetMatrix(g(), frame, 1, identity);
@@ -243,7 +244,7 @@ TEST_F(SyntheticMission, TheModelDrawsOnTheSoftwareGe) {
   GeList_EmitFinish(g(), frame, 0);
   m.run_ge_list(start);
 
-  // The quad spans -4..4: a quarter of the screen's width and half its height, centred.
+  // The quad spans -60..60: a quarter of the screen's width and half its height, centred.
   const auto px = [&](s32 x, s32 y) { return m.peek<u32>(kSynFb + 4 * static_cast<u32>(y * 512 + x)) & 0xFFFFFF; };
   EXPECT_NE(px(240, 136), 0u);
   EXPECT_NE(px(190, 100), 0u);

@@ -425,13 +425,11 @@ TEST_F(TerrainDraw, NewTextureParametersRewriteTheStateListInPlace) {
 class TerrainClip : public TerrainDraw {
  protected:
   // A camera 1000 units above cell (0, 0) of tile 0 looking along +z: x right, y up, w the
-  // distance ahead; the screen ±1 in x and y at 45 degrees. Clip set 2 keeps z ahead of 1.
+  // distance ahead; the screen ±1 in x and y at 45 degrees. Clip set 2 keeps z ahead of 1. The
+  // view is the camera's own, with the camera at the origin, as the camera builds it.
   Ptr<const Vec4> low_camera() {
     m.poke(kCamera, Vec4{1024.0f, 1000.0f, 1024.0f, 1.0f});
-    const Vec4 c = m.peek<Vec4>(kCamera);
-    Mtx vp{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}, {0, 0, 0, 0}}};
-    for (s32 k = 0; k < 4; ++k) vp.m[3][k] = -(c.x * vp.m[0][k] + c.y * vp.m[1][k] + c.z * vp.m[2][k]);
-    *g_ViewProjMatrix = vp;
+    *g_ViewProjMatrix = Mtx{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}, {0, 0, 0, 0}}};
     const Vec4 planes[6] = {{-1, 0, 1, 0}, {1, 0, 1, 0}, {0, -1, 1, 0}, {0, 1, 1, 0}, {0, 0, -1, 1e6f}, {0, 0, 1, -1}};
     for (s32 k = 0; k < 6; ++k) {
       view_planes(g_ViewState.ptr(), 1)[k] = Vec4{0, 0, 0, 1};
@@ -528,10 +526,7 @@ TEST_F(TerrainClip, AQuadrantInsideTheScreenIsNotSearched) {
   // Looking straight down from high above: x and z on the screen, w the depth below the camera;
   // `zoom` of 30 keeps tile 0 inside the screen, 100 lets its quadrants cross the edges.
   const auto look_down = [&](f32 zoom) {
-    const Vec4 c = m.peek<Vec4>(kCamera);
-    Mtx vp{{{zoom, 0, 0, 0}, {0, 0, 0, -1}, {0, zoom, 0, 0}, {0, 0, 0, 0}}};
-    for (s32 k = 0; k < 4; ++k) vp.m[3][k] = -(c.x * vp.m[0][k] + c.y * vp.m[1][k] + c.z * vp.m[2][k]);
-    *g_ViewProjMatrix = vp;
+    *g_ViewProjMatrix = Mtx{{{zoom, 0, 0, 0}, {0, 0, 0, -1}, {0, zoom, 0, 0}, {0, 0, 0, 0}}};
   };
   auto& searched = m.fake(Terrain_ClipLeafCells);
   Terrain_CullTiles(g(), s(), cam);
