@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/engine/config/config.h"
 #include "game/engine/input/input.h"
+#include "game/engine/sysdlg/save_request.h"
+#include "game/engine/objects/message_router.h"
 #include "game/flow/frame_driver.h"
 #include "game/frontend/briefing/briefing.h"
 #include "game/frontend/map/free_mission.h"
@@ -116,6 +119,11 @@ constexpr PatchHook k_fps_hooks[] = {
     patch_hook(ReplayFx_BallisticHandler, replay_ballistic_30, &g_fps_slots.replay_ballistic),
     patch_hook(ReplayFx_SpinNodesHandler, replay_spin_30, &g_fps_slots.replay_spin),
     patch_hook(ReplayFx_NodeSetHandler, replay_node_set_30, &g_fps_slots.replay_node_set),
+    // The object updates (framerate_objects.cpp).
+    patch_hook(VLM_Obj_MessageRouter, router_30, &g_fps_slots.router),
+    // The frame loop's own per-frame steps (framerate_wrappers.cpp).
+    patch_hook(Config_TickClock, clock_30, &g_fps_slots.clock),
+    patch_hook(VLM_Savedata_PollAndFrameCountdown, savedata_30, &g_fps_slots.savedata),
 };
 
 // The accounting starts afresh: the next update counts one vblank (two during a movie).
@@ -128,6 +136,7 @@ void reset_accounting() {
   g_fps.task_presses = {};
   g_fps.drop_held = false;
   g_fps.replay_presses = {};
+  g_fps.step_presses = {};
 }
 
 }  // namespace
@@ -155,6 +164,7 @@ int framerate_init(u8* ram) {
     std::fprintf(stderr, "[framerate] gameplay hook failed; retaining 30 FPS\n");
     return 0;
   }
+  framerate_objects_prepare();
   g_fps.enabled = true;
   std::printf("[framerate] native 60 FPS; one engine tick per guest vblank, PSP clock unchanged\n");
   std::printf(

@@ -9,6 +9,8 @@
 //                           auto-repeat
 //   framerate_hangar.cpp    the wrappers of the hangar's and the shop's delays
 //   framerate_replay.cpp    the wrappers of the replay's recorder, playback and puppets
+//   framerate_objects.cpp   every object's update a 30 Hz step, but for the classes that run at
+//                           every tick
 #pragma once
 #include "runtime/core/guest_context.h"
 

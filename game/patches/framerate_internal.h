@@ -13,6 +13,29 @@ struct FpsHeldPresses {
   u32 repeat;   // bits of the repeat word
 };
 
+// The pad's new presses and repeat pulses of ticks in which the stepped object updates did not
+// step, kept for the first step of each of them in the next tick with steps.
+struct FpsStepPresses {
+  bool begun;        // tick is the tick whose first stepped update has taken the words
+  u32 tick;          // previous_tick then
+  u32 kept_pressed;  // the words of ticks without a step
+  u32 kept_repeat;
+  u32 kept_tick;      // previous_tick when the first of them was kept
+  u32 given_pressed;  // what this tick's steps are given
+  u32 given_repeat;
+};
+
+// The mission's frame counter after each of the 30 Hz steps of the tick in which the mission
+// ticked last, so that the steps of every other update of that tick see the counter of their
+// own frame, as the frames of the 30 FPS mode would.
+inline constexpr u32 kFpsMostSteps = 8;
+struct FpsMissionFrames {
+  u32 tick;                  // previous_tick of that tick
+  u32 steps;                 // the steps after which a count is known
+  bool advancing;            // the last step moved the counter
+  u32 after[kFpsMostSteps];  // the counter after each
+};
+
 struct FramerateState {
   bool enabled;         // every hook is installed: the mode is on
   u32 movie_contexts;   // open MPEG instances
@@ -34,6 +57,11 @@ struct FramerateState {
   u32 drop_given_tick;
   // The same for a playing replay's controls.
   FpsHeldPresses replay_presses;
+  // The same for the stepped object updates.
+  FpsStepPresses step_presses;
+  // The step being run, 0 for the first of the tick.
+  u32 step_index;
+  FpsMissionFrames mission_frames;
 };
 extern FramerateState g_fps;
 
@@ -85,6 +113,8 @@ struct FramerateSlots {
   RecompFn window, dialog, reveal, cursor, repeat;                                         // the menus
   RecompFn hangar_model, hangar_picture, hangar_view, shop_model, shop;                    // the hangar and the shop
   RecompFn replay_record, replay_control, replay_ballistic, replay_spin, replay_node_set;  // the replay
+  RecompFn router;           // the object manager's dispatch
+  RecompFn clock, savedata;  // the frame loop's per-frame steps
 };
 extern FramerateSlots g_fps_slots;
 
@@ -127,6 +157,13 @@ void replay_ballistic_30(GuestContext* ctx, u8* ram);
 void replay_spin_30(GuestContext* ctx, u8* ram);
 void replay_node_set_30(GuestContext* ctx, u8* ram);
 
+// The object updates (framerate_objects.cpp): the addresses of the handlers that run at every
+// tick, taken from the function table once the hooks are in; whether a handler is one of them;
+// the wrapper over the object manager's dispatch.
+void framerate_objects_prepare();
+bool framerate_runs_every_tick(u32 handler);
+void router_30(GuestContext* ctx, u8* ram);
+
 // The wrappers (framerate_wrappers.cpp).
 void mission_30(GuestContext* ctx, u8* ram);
 void gun_30(GuestContext* ctx, u8* ram);
@@ -152,3 +189,5 @@ void track_30(GuestContext* ctx, u8* ram);
 void net_task_30(GuestContext* ctx, u8* ram);
 void net_plane_30(GuestContext* ctx, u8* ram);
 void net_flag_30(GuestContext* ctx, u8* ram);
+void clock_30(GuestContext* ctx, u8* ram);
+void savedata_30(GuestContext* ctx, u8* ram);

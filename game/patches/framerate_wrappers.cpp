@@ -8,11 +8,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/engine/config/config.h"
 #include "game/engine/input/input.h"
+#include "game/engine/sysdlg/save_request.h"
 #include "game/engine/objects/object_manager.h"
 #include "game/hud/hud.h"
 #include "game/hud/radar/radar.h"
 #include "game/mission/menu/mission_menu.h"
+#include "game/mission/mission.h"
 #include "game/mission/radio/radio_object.h"
 #include "game/multiplayer/front/net_task.h"
 #include "game/multiplayer/match/match_state.h"
@@ -39,6 +42,32 @@ Ptr<Frame> frame_below(u32 sp) {
 bool active() { return g_fps.enabled && g_fps.movie_contexts == 0; }
 bool active_outside_steps() { return active() && g_fps.legacy_depth == 0; }
 
+// The mission's frame counter as step i of this tick would see it in the 30 FPS mode's frame i,
+// `real` being its value now: after the mission's own step i when the mission has ticked in this
+// tick (the update comes after it in the object list), else one more a step before it while the
+// mission's frames are counting (the update comes first).
+u32 mission_frame_of_step(u32 i, u32 real) {
+  const FpsMissionFrames& m = g_fps.mission_frames;
+  if (m.tick == g_fps.previous_tick && m.steps != 0) return i < m.steps ? m.after[i] : real;
+  const bool counting = m.advancing && g_fps.previous_tick - m.tick <= kFpsHeldPressVblanks;
+  return counting ? real + i : real;
+}
+
+// The mission's tick as one step: its counter after the step is noted for the other updates of
+// the tick.
+void mission_step(GuestContext* ctx, u8* ram) {
+  const Ptr<u32> counter = g_MissionWork.ptr().at(&MissionWork::frame_counter);
+  const u32 before = *counter;
+  g_fps_slots.mission(ctx, ram);
+  FpsMissionFrames& m = g_fps.mission_frames;
+  if (m.tick != g_fps.previous_tick) m = FpsMissionFrames{g_fps.previous_tick, 0, false, {}};
+  const u32 i = g_fps.step_index;
+  m.advancing = *counter != before;
+  if (i >= kFpsMostSteps) return;
+  m.after[i] = *counter;
+  m.steps = i + 1;
+}
+
 // Runs fn once per legacy step due, each run from the caller's registers and with the timer
 // words of a 30 Hz frame. Returns false when no step was due (nothing ran).
 bool run_legacy_steps(RecompFn fn, GuestContext* ctx, u8* ram) {
@@ -55,10 +84,20 @@ bool run_legacy_steps(RecompFn fn, GuestContext* ctx, u8* ram) {
   *g_FrameRate = 30;
 
   g_fps.legacy_depth = 1;
+  // The mission's frame counter: each step sees its own frame's (the mission's own tick, the
+  // one step that moves it, is followed).
+  const Ptr<u32> counter = g_MissionWork.ptr().at(&MissionWork::frame_counter);
+  u32 real = *counter;
   for (u32 i = 0; i < g_fps.legacy_steps; ++i) {
     *ctx = saved;
+    g_fps.step_index = i;
+    const u32 shown = mission_frame_of_step(i, real);
+    *counter = shown;
     fn(ctx, ram);
+    real += *counter - shown;
   }
+  *counter = real;
+  g_fps.step_index = 0;
   --g_fps.legacy_depth;
 
   *g_FrameRate = frame_rate;
@@ -110,7 +149,15 @@ void framerate_legacy_step(RecompFn fn, GuestContext* ctx, u8* ram, bool set_v0,
   legacy_step(fn, ctx, ram, set_v0, skip_v0);
 }
 
-void mission_30(GuestContext* ctx, u8* ram) { legacy_step(g_fps_slots.mission, ctx, ram, true, 1); }
+// The mission ticks once per step; inside a stepped update (the mission object's) once per
+// step of that update.
+void mission_30(GuestContext* ctx, u8* ram) {
+  if (active() && g_fps.legacy_depth != 0) {
+    mission_step(ctx, ram);
+    return;
+  }
+  legacy_step(mission_step, ctx, ram, true, 1);
+}
 void gun_30(GuestContext* ctx, u8* ram) { legacy_step(g_fps_slots.gun, ctx, ram); }
 void plane_30(GuestContext* ctx, u8* ram) { handler_step(g_fps_slots.plane, ctx, ram); }
 void ground_30(GuestContext* ctx, u8* ram) { handler_step(g_fps_slots.ground, ctx, ram); }
@@ -429,4 +476,34 @@ void net_flag_30(GuestContext* ctx, u8* ram) {
   g_fps.drop_given_tick = g_fps.previous_tick;
   g_PlayerAircraft->action_flags = static_cast<u8>(actions | ACT_SPECIAL_REFUSED);
   run_legacy_steps(net_flag_step, ctx, ram);
+}
+
+// The play clock counts microseconds at every tick; its frame counter, one up a call to the limit
+// of 9,999 hours of 30 frames a second, counts the 30 Hz steps due instead.
+void clock_30(GuestContext* ctx, u8* ram) {
+  const ConfigP c(ctx->a0());
+  if (!active_outside_steps() || !patch_in_user_ram(c.addr())) {
+    g_fps_slots.clock(ctx, ram);
+    return;
+  }
+  const u32 before = c->frame_counter;
+  g_fps_slots.clock(ctx, ram);
+  if (c->frame_counter == before + 1)
+    c->frame_counter = static_cast<u32>(std::min<u64>(u64{before} + g_fps.legacy_steps, kFrameCounterLimit));
+}
+
+// The save-data request is polled at every tick and reports its result only after its countdown
+// of frames (45 unless the request asks for another) has run out: the countdown is set up so that
+// each poll leaves it lower by the 30 Hz steps due.
+void savedata_30(GuestContext* ctx, u8* ram) {
+  const SaveReqP req(ctx->a0());
+  if (!active_outside_steps() || !patch_in_user_ram(req.addr()) || req->countdown <= 0) {
+    g_fps_slots.savedata(ctx, ram);
+    return;
+  }
+  const s32 before = req->countdown;
+  const s32 set = std::max<s32>(before - static_cast<s32>(std::min<u32>(g_fps.legacy_steps, kFpsMostSteps)), 0) + 1;
+  req->countdown = set;
+  g_fps_slots.savedata(ctx, ram);
+  if (req->countdown == set) req->countdown = before;
 }

@@ -17,9 +17,6 @@ namespace {
 
 enum RouterPath { kCreate, kUpdate, kDestroy, kModelDraw, kEffectDraw, kPlain };
 
-// Subtypes whose objects measure their distance to the player's aircraft at every update.
-bool tracks_player(ObjectP o) { return o->subtype == 3 || o->subtype == 5; }
-
 constexpr u16 kSubtypeDrawnOnce = 3;   // tested for visibility once per frame
 constexpr u16 kSubtypeCloseModel = 2;  // drawn in mode 3, or 0 in the camera's close view
 constexpr u32 kViewModeClose = 0x2;
@@ -44,7 +41,7 @@ void create_path(Game g, ObjectP o, u8 msg, u32 arg) {
 void update_path(Game g, ObjectP o, u8 msg, u32 arg) {
   Obj_BeginUpdate(g, o, msg, arg);
   call_handler(g, o, msg, arg);
-  if (tracks_player(o)) Obj_UpdatePlayerDistance(g, o, msg, arg);
+  if (obj_tracks_player(o)) Obj_UpdatePlayerDistance(g, o, msg, arg);
   if (o->model_kind == kModelKindModel)
     Model_SelectLod(g, o);
   else if (o->model_kind == kModelKindEffect)
@@ -107,7 +104,7 @@ GAME_BODY(VLM_Obj_MessageRouter, void, ObjectP o, u8 msg, u32 arg) {
     if (Obj_GetRunMode(g) != 1) return;
     if (msg == MSG_UPDATE) {
       Obj_BeginUpdate(g, o, MSG_UPDATE, arg);
-      if (tracks_player(o)) Obj_UpdatePlayerDistance(g, o, MSG_UPDATE, arg);
+      if (obj_tracks_player(o)) Obj_UpdatePlayerDistance(g, o, MSG_UPDATE, arg);
       return;
     }
   }

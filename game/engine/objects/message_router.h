@@ -93,6 +93,9 @@ IMAGE_CONST(0x08a4b478, f32, k_EffectCurveSlope);
 IMAGE_CONST(0x08a4b47c, f32, k_EffectCurveUnit);
 
 // ---- the router ---------------------------------------------------------------------------
+// Objects of subtypes 3 and 5 measure their distance to the player's aircraft at every update.
+inline bool obj_tracks_player(ObjectP o) { return o->subtype == 3 || o->subtype == 5; }
+
 GAME_FN(0x089c7b68, VLM_Obj_MessageRouter, void, ObjectP o, u8 msg, u32 arg);
 GAME_REACHED_BY_ADDRESS(VLM_Obj_MessageRouter);  // the manager's dispatch word
 // Forgets the previous frame's draw record and visibility test.

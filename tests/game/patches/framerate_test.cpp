@@ -13,6 +13,9 @@
 #include "game/frontend/sortie/sortie_screens.h"
 #include "game/frontend/title_screens.h"
 #include "game/engine/config/config.h"
+#include "game/engine/sysdlg/save_request.h"
+#include "game/engine/objects/message_router.h"
+#include "game/engine/objects/object_services.h"
 #include "game/gfx/frame/gfx_core.h"
 #include "game/gfx/view/view.h"
 #include "game/hangar/hangar_screen.h"
@@ -31,6 +34,7 @@
 #include "game/multiplayer/match/match_state.h"
 #include "game/multiplayer/modes/flags.h"
 #include "game/player/flight_model.h"
+#include "game/player/player.h"
 #include "game/player/player_combat.h"
 #include "game/replay/replay.h"
 #include "game/replay/replay_playback.h"
@@ -78,6 +82,11 @@ constexpr u32 kCursor = Menu_CursorDraw.addr, kSea = Terrain_AdvanceSeaScroll.ad
 constexpr u32 kHangarModel = Hangar_LoadAircraftModel.addr, kHangarPicture = Hangar_LoadPicture.addr;
 constexpr u32 kHangarView = Hangar_RotateView.addr;
 constexpr u32 kShopModel = Shop_LoadAircraftModel.addr, kShop = Shop_Handler.addr;
+// The object manager's dispatch, and the router's bookkeeping of an update.
+constexpr u32 kRouter = VLM_Obj_MessageRouter.addr, kBeginUpdate = Obj_BeginUpdate.addr,
+              kPlayerDistance = Obj_UpdatePlayerDistance.addr;
+// The frame loop's play clock and the save-data request's poll.
+constexpr u32 kClock = Config_TickClock.addr, kSavePoll = VLM_Savedata_PollAndFrameCountdown.addr;
 constexpr u32 kFrameTimerUpdate = VLM_FrameTimer_Update_DeltaProducer.addr;
 constexpr u32 kHooked[] = {
     kGate,    kMission,       kGun,           kCooldowns,  kPlane,        kGround,        kLevel,     kBrake,
@@ -86,7 +95,7 @@ constexpr u32 kHooked[] = {
     kResults, kProxies,       kFree,          kHud,        kTrail,        kTrack,         kNetTask,   kNetPlane,
     kNetFlag, kWindowHandler, kDialogHandler, kAutoRepeat, kReplayRecord, kReplayControl, kBallistic, kSpinNodes,
     kNodeSet, kBrowse,        kCursor,        kSea,        kHangarModel,  kHangarPicture, kShopModel, kShop,
-    kReveal,  kHangarView};
+    kReveal,  kHangarView,    kRouter,        kClock,      kSavePoll};
 
 constexpr u32 kDivider = g_vblankDivider_CountTo2.addr;
 constexpr u32 kFlowFactor = k_FlowSmoothing.addr, kFlowThreshold = k_FlowSnap.addr;
@@ -489,6 +498,20 @@ void fake_hangar_view(GuestContext* c, u8* ram) {
   if (load<u32>(ram, kPadHeld) & kPadL) ++s_view_zooms;
 }
 
+// The play clock's tick counts its frame counter up by one, to the limit.
+void fake_clock(GuestContext* c, u8* ram) {
+  const u32 counter = c->a0() + offsetof(GameConfig, frame_counter);
+  PatchTest::record(kClock, c, ram);
+  if (load<u32>(ram, counter) < kFrameCounterLimit) store<u32>(ram, counter, load<u32>(ram, counter) + 1);
+}
+
+// The save-data request's poll counts its countdown down by one; its result is reported at 0.
+void fake_save_poll(GuestContext* c, u8* ram) {
+  const u32 countdown = c->a0() + offsetof(SaveReq, countdown);
+  PatchTest::record(kSavePoll, c, ram);
+  if (load<s32>(ram, countdown) > 0) store<s32>(ram, countdown, load<s32>(ram, countdown) - 1);
+}
+
 class Fps : public PatchTest {
  protected:
   Fps() {
@@ -506,35 +529,38 @@ class Fps : public PatchTest {
     s_shop_leaving = false;
   }
   // Every wrapped function as a fake, but `leave_out`.
-  void add_fakes(u32 leave_out = 0) {
-    const std::map<u32, RecompFn> special{{kGate, fake_gate},
-                                          {kRate, fake_rate},
-                                          {kFlow, fake_flow},
-                                          {kEuler, fake_euler},
-                                          {kStatus, fake_status},
-                                          {kRadio, fake_radio},
-                                          {kMenu, fake_menu},
-                                          {kHud, fake_hud},
-                                          {kTitle, fake_title},
-                                          {kNotice, fake_notice},
-                                          {kNarration, fake_narration},
-                                          {kMap, fake_map},
-                                          {kResults, fake_results},
-                                          {kFree, fake_free},
-                                          {kNetTask, fake_net_task},
-                                          {kNetPlane, fake_net_plane},
-                                          {kNetFlag, fake_net_flag},
-                                          {kWindowHandler, fake_window},
-                                          {kDialogHandler, fake_dialog},
-                                          {kAutoRepeat, fake_repeat},
-                                          {kReplayControl, fake_replay_control},
-                                          {kBrowse, fake_browse},
-                                          {kCursor, fake_cursor},
-                                          {kSea, fake_sea},
-                                          {kHangarModel, fake_hangar_model},
-                                          {kShop, fake_shop},
-                                          {kReveal, fake_reveal},
-                                          {kHangarView, fake_hangar_view}};
+  void add_fakes(u32 leave_out = 0, const std::map<u32, RecompFn>& instead = {}) {
+    std::map<u32, RecompFn> special{{kGate, fake_gate},
+                                    {kRate, fake_rate},
+                                    {kFlow, fake_flow},
+                                    {kEuler, fake_euler},
+                                    {kStatus, fake_status},
+                                    {kRadio, fake_radio},
+                                    {kMenu, fake_menu},
+                                    {kHud, fake_hud},
+                                    {kTitle, fake_title},
+                                    {kNotice, fake_notice},
+                                    {kNarration, fake_narration},
+                                    {kMap, fake_map},
+                                    {kResults, fake_results},
+                                    {kFree, fake_free},
+                                    {kNetTask, fake_net_task},
+                                    {kNetPlane, fake_net_plane},
+                                    {kNetFlag, fake_net_flag},
+                                    {kWindowHandler, fake_window},
+                                    {kDialogHandler, fake_dialog},
+                                    {kAutoRepeat, fake_repeat},
+                                    {kReplayControl, fake_replay_control},
+                                    {kBrowse, fake_browse},
+                                    {kCursor, fake_cursor},
+                                    {kSea, fake_sea},
+                                    {kHangarModel, fake_hangar_model},
+                                    {kShop, fake_shop},
+                                    {kReveal, fake_reveal},
+                                    {kHangarView, fake_hangar_view},
+                                    {kClock, fake_clock},
+                                    {kSavePoll, fake_save_poll}};
+    for (const auto& [addr, fn] : instead) special[addr] = fn;
     const RecompFn generic[] = {
         fake<kGate>,          fake<kMission>,      fake<kGun>,           fake<kCooldowns>,     fake<kPlane>,
         fake<kGround>,        fake<kLevel>,        fake<kBrake>,         fake<kAccel>,         fake<kTarget>,
@@ -545,7 +571,8 @@ class Fps : public PatchTest {
         fake<kNetTask>,       fake<kNetPlane>,     fake<kNetFlag>,       fake<kWindowHandler>, fake<kDialogHandler>,
         fake<kAutoRepeat>,    fake<kReplayRecord>, fake<kReplayControl>, fake<kBallistic>,     fake<kSpinNodes>,
         fake<kNodeSet>,       fake<kBrowse>,       fake<kCursor>,        fake<kSea>,           fake<kHangarModel>,
-        fake<kHangarPicture>, fake<kShopModel>,    fake<kShop>,          fake<kReveal>,        fake<kHangarView>};
+        fake<kHangarPicture>, fake<kShopModel>,    fake<kShop>,          fake<kReveal>,        fake<kHangarView>,
+        fake<kRouter>,        fake<kClock>,        fake<kSavePoll>};
     static_assert(std::size(generic) == std::size(kHooked));
     for (size_t i = 0; i < std::size(kHooked); ++i) {
       if (kHooked[i] == leave_out) continue;
@@ -553,6 +580,8 @@ class Fps : public PatchTest {
       m.add(kHooked[i], it != special.end() ? it->second : generic[i]);
     }
     m.add(kFrameTimerUpdate, fake<kFrameTimerUpdate>);
+    m.add(kBeginUpdate, fake<kBeginUpdate>);
+    m.add(kPlayerDistance, fake<kPlayerDistance>);
     m.build();
     for (u32 a : kHooked)
       if (hook_index(a) >= 0) before_[a] = g_func_ptr[hook_index(a)];
@@ -1455,6 +1484,38 @@ TEST_F(Fps, MessageDialogsWaitThirtyHertzFramesBetweenMessages) {
   EXPECT_EQ(m.peek<s8>(countdown), 1);
 }
 
+// The frame loop's counts of frames: the play clock's frame counter goes up by one a 30 Hz frame
+// (to its limit), and a save-data request's result comes after its 45 frames, at the same time as
+// at 30 FPS, although both are called at every tick.
+TEST_F(Fps, ThePlayClocksFramesAndTheSaveRequestsWaitCountThirtyHertzFrames) {
+  on();
+  const u32 config = g_Config.addr, counter = config + offsetof(GameConfig, frame_counter);
+  const u32 req = g_SaveReq.addr, countdown = req + offsetof(SaveReq, countdown);
+  m.poke<u32>(counter, 1000);
+  m.poke<s32>(countdown, 45);
+  u32 ticks = 0;
+  for (; m.peek<s32>(countdown) != 0 && ticks < 1000; ++ticks) {
+    tick(ticks % 2, 1);
+    m.ctx.a0() = config;
+    m.call(kClock);
+    m.ctx.a0() = req;
+    m.call(kSavePoll);
+  }
+  EXPECT_EQ(ticks, 90u);
+  EXPECT_EQ(m.peek<u32>(counter), 1045u);
+  EXPECT_EQ(runs_of(kSavePoll), 90u);
+  // A late tick counts both steps, the limit holds.
+  m.poke<u32>(counter, kFrameCounterLimit - 1);
+  m.poke<s32>(countdown, 3);
+  tick(2, 1);
+  m.ctx.a0() = config;
+  m.call(kClock);
+  m.ctx.a0() = req;
+  m.call(kSavePoll);
+  EXPECT_EQ(m.peek<u32>(counter), kFrameCounterLimit);
+  EXPECT_EQ(m.peek<s32>(countdown), 1);
+}
+
 // A held direction repeats after 24 frames of 30 Hz and then every 9, sampled at every tick: the
 // pulses come at the same times as at 30 FPS. A press pulses at once, a release reloads at once,
 // and a late tick counts both steps.
@@ -1633,6 +1694,164 @@ TEST_F(Fps, TheSeaScrollsAtThirtyHertzSpeed) {
   m.poke<f32>(scroll, 0.25f);
   advance(2.0f);
   EXPECT_EQ(m.peek<f32>(scroll), 0.25f + kSeaScrollStep);
+}
+
+// ---- the object updates --------------------------------------------------------------------
+
+// Object handlers the router calls in these tests: each records the mission frame counter and the
+// confirm presses its updates see.
+constexpr u32 kUnitHandler = 0x089F0000, kMissionObjectHandler = 0x089F0100, kCountedHandler = 0x089F0200;
+constexpr u32 kFlightHandler = Player_FlightFSM.addr;
+constexpr u32 kFrameCounter = g_MissionWork.addr + offsetof(MissionWork, frame_counter);
+std::vector<std::pair<u32, u32>> s_updates;  // handler, frame counter seen
+int s_update_confirms = 0;
+void fake_object(GuestContext* c, u8* ram) {
+  const u32 handler = load<u32>(ram, c->a0() + offsetof(GameObject, handler)), message = c->a1();
+  PatchTest::record(handler, c, ram);
+  if (message != MSG_UPDATE) return;
+  s_updates.emplace_back(handler, load<u32>(ram, kFrameCounter));
+  if (load<u32>(ram, kPadPressed) & kCross) ++s_update_confirms;
+  // The mission object ticks the mission.
+  if (handler == kMissionObjectHandler) g_func_ptr[func_index(kMission)](c, ram);
+}
+// The mission's tick moves its frame counter on by one.
+void fake_mission(GuestContext* c, u8* ram) {
+  PatchTest::record(kMission, c, ram);
+  store<u32>(ram, kFrameCounter, load<u32>(ram, kFrameCounter) + 1);
+}
+// The router's plain path: the object's handler.
+void fake_router(GuestContext* c, u8* ram) {
+  PatchTest::record(kRouter, c, ram);
+  c->a0() -= 0x100;  // as the record left it
+  recomp_call_indirect(c, ram, kTestReturnMarker, load<u32>(ram, c->a0() + offsetof(GameObject, handler)));
+}
+
+class FpsObjects : public Fps {
+ protected:
+  FpsObjects() {
+    s_updates.clear();
+    s_update_confirms = 0;
+    for (u32 a : {kUnitHandler, kMissionObjectHandler, kCountedHandler, kFlightHandler}) m.add(a, fake_object);
+    add_fakes(0, {{kRouter, fake_router}, {kMission, fake_mission}});
+    EXPECT_EQ(start("60"), 1);
+  }
+  // An object of `handler` at slot i of the pool, of `subtype`.
+  static constexpr u32 object(u32 i) { return 0x08970000 + 0x140 * i; }
+  void make(u32 i, u32 handler, u16 subtype = 0) {
+    m.poke<u32>(object(i) + offsetof(GameObject, handler), handler);
+    m.poke<u16>(object(i) + offsetof(GameObject, subtype), subtype);
+    m.poke<s8>(object(i) + offsetof(GameObject, list), 1);
+  }
+  // A tick at vblank `at` with `steps` 30 Hz steps due, in which the objects get `message` in
+  // the order given.
+  void tick_at(u32 at, u32 steps, std::initializer_list<u32> objects, u32 message = MSG_UPDATE) {
+    g_fps.previous_tick = at;
+    tick(steps, 1);
+    for (u32 i : objects) {
+      m.ctx.a0() = object(i);
+      m.ctx.a1() = message;
+      m.call(kRouter);
+    }
+  }
+};
+
+// An object's update is a 30 Hz step unless its class runs at every tick: once per step due,
+// with the timer words of a 30 Hz frame; in a tick with no step the router only forgets the
+// object's draw record and measures its distance to the player where its subtype asks for it.
+// Other messages, passive and frozen objects and the classes that run at every tick go straight
+// to the router.
+TEST_F(FpsObjects, AnUpdateIsAThirtyHertzStepButForTheClassesThatRunAtEveryTick) {
+  make(0, kCountedHandler, 3);
+  make(1, kFlightHandler);
+  make(2, kCountedHandler);
+  m.poke<s8>(object(2) + offsetof(GameObject, list), 3);
+  make(3, kCountedHandler);
+  m.poke<u32>(object(3) + offsetof(GameObject, flags), OBJF_FROZEN);
+  for (u32 steps : {0u, 1u, 2u}) {
+    SCOPED_TRACE(steps);
+    runs().clear();
+    timer_words(1.0f, 60);
+    tick_at(1000 + steps, steps, {0, 1, 2, 3});
+    // The stepped object.
+    EXPECT_EQ(std::count_if(runs().begin(), runs().end(),
+                            [](const FakeRun& r) { return r.addr == kCountedHandler && r.a0 == object(0); }),
+              steps);
+    for (const FakeRun& r : runs()) {
+      if (r.addr != kCountedHandler || r.a0 != object(0)) continue;
+      EXPECT_EQ(r.delta, 2.0f);
+      EXPECT_EQ(r.frame_rate, 30u);
+    }
+    EXPECT_EQ(runs_of(kBeginUpdate), steps == 0 ? 1u : 0u);
+    EXPECT_EQ(runs_of(kPlayerDistance), steps == 0 ? 1u : 0u);
+    // The flight at every tick, the passive and the frozen objects to the router as they are.
+    EXPECT_EQ(runs_of(kFlightHandler), 1u);
+    EXPECT_EQ(runs_of(kRouter), steps + 3);
+  }
+  runs().clear();
+  tick_at(1010, 0, {0}, MSG_DRAW10);
+  EXPECT_EQ(runs_of(kCountedHandler), 1u);
+  EXPECT_EQ(runs_of(kBeginUpdate), 0u);
+}
+
+// The class table's word gives a listed class's handler another address: there it runs at every
+// tick as well.
+TEST_F(FpsObjects, AListedHandlerRunsAtEveryTickWhereTheClassTableNamesIt) {
+  constexpr u32 kWord = g_ObjClassTable.addr + 8 * 6 + 4;
+  constexpr u32 kThere = 0x089F0300;
+  func_registry_bind_word(kWord, NetObj_Handler.addr, "flag", fake_object);
+  m.poke<u32>(kWord, kThere);
+  m.build();
+  framerate_reset();
+  ASSERT_EQ(start("60"), 1);
+  make(0, kThere);
+  tick_at(1000, 0, {0});
+  EXPECT_EQ(s_updates.size(), 1u);
+}
+
+// A press the pad marked in a tick with no step is seen by the first step of every stepped update
+// in the next tick with steps, once, and the pad holds that tick's own words again afterwards;
+// the classes that run at every tick see each tick's own.
+TEST_F(FpsObjects, EveryStepsUpdateSeesAPressOfATickWithoutAStepOnce) {
+  make(0, kUnitHandler);
+  make(1, kCountedHandler);
+  make(2, kFlightHandler);
+  m.poke<u32>(kPadPressed, kCross);
+  tick_at(1000, 0, {0, 1, 2});
+  EXPECT_EQ(s_update_confirms, 1);  // the flight
+  m.poke<u32>(kPadPressed, 0);
+  tick_at(1001, 2, {0, 1, 2});
+  EXPECT_EQ(s_update_confirms, 3);  // the first steps of the two stepped ones
+  EXPECT_EQ(m.peek<u32>(kPadPressed), 0u);
+  tick_at(1002, 0, {0, 1, 2});
+  tick_at(1003, 1, {0, 1, 2});
+  EXPECT_EQ(s_update_confirms, 3);
+  // A press of a step's own tick is seen by every first step.
+  m.poke<u32>(kPadPressed, kCross);
+  tick_at(1005, 2, {0, 1, 2});
+  EXPECT_EQ(s_update_confirms, 6);
+  EXPECT_EQ(m.peek<u32>(kPadPressed), kCross);
+}
+
+// A tick with two 30 Hz steps due gives each step the mission frame counter of its own frame:
+// an update before the mission object's sees the counts before the mission's two ticks, one
+// after it the counts after each, as the two frames of the 30 FPS mode would.
+TEST_F(FpsObjects, EachOfTwoStepsSeesTheMissionFrameCounterOfItsOwnFrame) {
+  make(0, kUnitHandler);
+  make(1, kMissionObjectHandler);
+  make(2, kCountedHandler);
+  m.poke<u32>(kFrameCounter, 100);
+  tick_at(1000, 1, {0, 1, 2});
+  EXPECT_EQ(s_updates, (std::vector<std::pair<u32, u32>>{
+                           {kUnitHandler, 100}, {kMissionObjectHandler, 100}, {kCountedHandler, 101}}));
+  s_updates.clear();
+  tick_at(1003, 2, {0, 1, 2});
+  EXPECT_EQ(s_updates, (std::vector<std::pair<u32, u32>>{{kUnitHandler, 101},
+                                                         {kUnitHandler, 102},
+                                                         {kMissionObjectHandler, 101},
+                                                         {kMissionObjectHandler, 102},
+                                                         {kCountedHandler, 102},
+                                                         {kCountedHandler, 103}}));
+  EXPECT_EQ(m.peek<u32>(kFrameCounter), 103u);
 }
 
 TEST_F(Fps, SmallPlayerRollsComeFromTheCosineAndSine) {

@@ -4,6 +4,9 @@
 #include <iterator>
 #include <vector>
 
+#include "game/engine/config/config.h"
+#include "game/engine/objects/message_router.h"
+#include "game/engine/sysdlg/save_request.h"
 #include "game/engine/objects/object_services.h"
 #include "game/engine/timing/frame_timer.h"
 #include "game/frontend/briefing/briefing.h"
@@ -105,6 +108,9 @@ constexpr Hooked kPatchStartupHooked[] = {
     {ReplayFx_BallisticHandler.addr, 0},
     {ReplayFx_SpinNodesHandler.addr, 0},
     {ReplayFx_NodeSetHandler.addr, 0},
+    {VLM_Obj_MessageRouter.addr, 0},
+    {Config_TickClock.addr, 0},
+    {VLM_Savedata_PollAndFrameCountdown.addr, 0},
     {kYawAxis, 0x27BDFFD0},
     {kSpawn, 0x27BDFFD0},
     {Aircraft_FireWeapon.addr, 0x27BDFE70},
@@ -159,7 +165,7 @@ class PatchStartup : public PatchTest {
 };
 
 TEST_F(PatchStartup, EveryHookAndSubstituteIsTaken) {
-  EXPECT_EQ(s_installs.size(), 56u);
+  EXPECT_EQ(s_installs.size(), 59u);
   for (size_t i = 0; i < std::size(kPatchStartupHooked); ++i) {
     SCOPED_TRACE(kPatchStartupHooked[i].addr);
     EXPECT_EQ(std::count(s_installs.begin(), s_installs.end(), kPatchStartupHooked[i].addr),
