@@ -37,6 +37,9 @@ constexpr s32 kSpawnRespawnFrames = 150;
 constexpr s32 kSpawnAircraftNames = 762;  // message of aircraft id 0's name
 constexpr s32 kSpawnEventRespawn = 24;    // the replay's event of a rebuilt aircraft
 constexpr u32 kSpawnParamHeader = 4;
+// A life's colour and loadout are the low two bits of its selection bytes: the bits above carry
+// the flags and values of the aircraft's special settings, which the configuration never takes.
+constexpr u8 kSpawnLifeChoiceBits = 0x3;
 constexpr s32 kSpawnParamRows = 48;  // aircraft ids the parameter table is read for
 
 // The classes of the round's fixed objects.
@@ -112,7 +115,7 @@ void spawn_dress_unit(Game g, ObjectP o, s32 aircraft, s32 colour, Ptr<char> mod
                       s32 pilot) {
   const s32 a = spawn_bounded_aircraft(aircraft);
   libc::sprintf(g, model, k_NetCpuModelName, a);
-  libc::sprintf(g, texture, k_NetCpuTextureName, a, colour & 3);
+  libc::sprintf(g, texture, k_NetCpuTextureName, a, colour & kSpawnLifeChoiceBits);
   Model_RestartAnim(g, o, model, texture);
   o->kind_number = static_cast<u8>(a);
   o.store<u32>(kSpawnNameRef, spawn_aircraft_name(g, a));
@@ -156,8 +159,8 @@ GAME_BODY(NetMatch_SpawnAircraft, void, ObjectP controller) {
     if (i == local) {
       const ConfigP config = g_Config.ptr();
       Config_SetAircraft(g, config, r.aircraft[0]);
-      Config_SetColour(g, config, r.colour[0]);
-      config->byte333 = r.extra[0];
+      Config_SetColour(g, config, static_cast<u8>(r.colour[0] & kSpawnLifeChoiceBits));
+      config->byte333 = static_cast<u8>(r.extra[0] & kSpawnLifeChoiceBits);
       GuestFrame frame(g);
       const Ptr<SpawnBlock> block = frame.alloc<SpawnBlock>();
       block->position = Vec4{c, 0.0f, c, 0.0f};
@@ -284,8 +287,8 @@ GAME_BODY(NetMatch_GetRespawnSelection, s32, Ptr<u8> out) {
   const s32 k = spawn_life_of(rules, Config_GetWord256(g, g_Config.ptr()));
   const NetAircraftRecord& r = Ptr<AircraftSelBlock>(NetAircraft_Get(g))->records[Net_GetLocalPlayer(g)];
   out[0] = r.aircraft[k];
-  out[1] = static_cast<u8>(r.colour[k] & 3);
-  out[2] = static_cast<u8>(r.extra[k] & 3);
+  out[1] = static_cast<u8>(r.colour[k] & kSpawnLifeChoiceBits);
+  out[2] = static_cast<u8>(r.extra[k] & kSpawnLifeChoiceBits);
   return 1;
 }
 

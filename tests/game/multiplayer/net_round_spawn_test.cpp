@@ -190,6 +190,19 @@ TEST_F(RoundSpawnTest, TheNextLifeRotatesOverTheOptionsLives) {
   }
 }
 
+// The selection screens keep the special settings' flags above a life's colour and loadout
+// bits (colour 2 with flags 0x10 and 0x80, loadout 2 with value 3 in the high nibble): the
+// first life hands the configuration the choices only, as every later life does.
+TEST_F(RoundSpawnTest, TheFirstLifeHandsTheConfigurationItsColourAndLoadoutBitsOnly) {
+  open_session(2, 0);
+  g_NetRules->team = 0;
+  select(0, 0, 25, 0x92, 0x32);
+  NetMatch_SpawnAircraft(g(), object(90));
+  EXPECT_EQ(g_Config->aircraft, 25);
+  EXPECT_EQ(g_Config->colour, 2);
+  EXPECT_EQ(g_Config->byte333, 2);
+}
+
 // ---- the placement ----------------------------------------------------------------------------------
 
 class RoundPlacementTest : public RoundSpawnTest {
