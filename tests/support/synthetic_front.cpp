@@ -232,7 +232,7 @@ WndPrmRow front_panel(s16 x, s16 y) {
 // row per window id.
 //   0  the mission select's menu: a new campaign (which opens window 1), the continue row
 //      (hidden until there is a history), the game save and the game load
-//   1  its sub-menu: the campaign's starting choices
+//   1  its sub-menu: the campaign's starting choices, the fourth (row 3) hidden until unlocked
 //   4, 5, 61, 62  the briefing's panels: counts, title, mission panel, target counts
 //   6  the briefing's commands: sortie, the narration again, save, load, the map, back
 //   42, 199  the hangar's aircraft lists (all aircraft, the owned ones): a row per position
@@ -246,7 +246,7 @@ WndPrmRow front_panel(s16 x, s16 y) {
 std::vector<u8> front_language_pack(const std::string& aircraft_table, const std::vector<u8>& flyable) {
   std::vector<WndPrmRow> windows(200, front_panel(0, 0));
   windows[0] = front_window(0, 4, 80, 80);
-  windows[1] = front_window(1, 3, 200, 100);
+  windows[1] = front_window(1, 4, 200, 100);
   windows[4] = front_panel(300, 40);
   windows[5] = front_panel(20, 20);
   windows[61] = front_panel(20, 180);
@@ -268,6 +268,7 @@ std::vector<u8> front_language_pack(const std::string& aircraft_table, const std
   std::vector<WndItemRow> items = {front_item(0, 1), front_item(0, -1, kItemHidden), front_item(0, -1),
                                    front_item(0, -1)};
   for (int i = 0; i < 3; ++i) items.push_back(front_item(1, -1));
+  items.push_back(front_item(1, -1, kItemHidden));
   for (int i = 0; i < 6; ++i) items.push_back(front_item(6, -1));
   for (int i = 0; i < kFrontRosterRows; ++i) items.push_back(front_item(42, -1));
   for (int i = 0; i < 3; ++i) items.push_back(front_item(44, -1));

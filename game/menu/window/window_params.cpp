@@ -79,11 +79,14 @@ GAME_BODY(Menu_LoadWindowParams, WindowParamsP, WindowParamsP out, s32 id, s16 x
 }
 
 namespace {
+// The item index comes from the caller: only the window's own rows (its item count from the
+// group's first row, already cut to the table's end) are edited, so an index past them or below
+// 0 changes nothing instead of the memory around the item table.
 void edit_row_flags(Game g, s32 id, s32 item, u32 set, u32 clear) {
   GuestFrame f(g);
   const WindowParamsP b = f.alloc<WindowParams>();
   Menu_LoadWindowParams(g, b, id, 0, 0);
-  if (b->items == 0) return;
+  if (b->items == 0 || item < 0 || item >= b->count) return;
   const WndItemRowP row(b->items + sizeof(WndItemRow) * static_cast<u32>(item));
   row->flags = (row->flags | set) & ~clear;
 }

@@ -272,6 +272,21 @@ TEST_F(Windows, TheTablesGiveBlocksAndShareItemRows) {
   EXPECT_EQ(window_item(rec(b2), 0)->value2, 8u);
   EXPECT_EQ(window_item(rec(a), 1)->flags, 0u);
   Menu_RowClearFlagsById(g(), 7, kItemGreyed, 0);  // no items: nothing to edit
+
+  // An index outside the window's own rows edits nothing: not the next group's row, not the
+  // table's header before the rows, not the memory past the table's end.
+  struct Outside {
+    s32 id, item;
+    u32 at;  // the flags word the index would name
+  };
+  for (const Outside o :
+       {Outside{3, 3, kWndItems + 4 + 3 * 20 + 8}, Outside{3, -1, kWndItems + 4 - 20 + 8},
+        Outside{3, 1000, kWndItems + 4 + 1000 * 20 + 8}, Outside{8, 2, kWndItems + 4 + 10 * 20 + 8}}) {
+    m.poke<u32>(o.at, 0x00F00000);
+    Menu_RowSetFlagsById(g(), o.id, 0x0F000000, o.item);
+    Menu_RowClearFlagsById(g(), o.id, 0x00F00000, o.item);
+    EXPECT_EQ(m.peek<u32>(o.at), 0x00F00000u) << o.id << " " << o.item;
+  }
 }
 
 TEST_F(Windows, TheCursorWrapsAndSkipsGreyedAndHiddenRows) {
