@@ -1,8 +1,14 @@
 // The small accessors that close the camera's source file and that the whole game calls:
 // vector helpers, object and configuration setters, the player's slot records, gun rows and
 // matrix, and the camera file's static initialiser.
+#include "game/engine/resources/res_registry.h"
 #include "game/player/camera.h"
 #include "game/player/player.h"
+#include "runtime/core/game_notes.h"
+
+namespace {
+constexpr u32 kGunPrmHeader = 4, kGunPrmRowBytes = 8;
+}  // namespace
 
 GAME_BODY(Vec4_SubInPlace, Vec4P, Vec4P v, Vec4P w) {
   v->x -= w->x;
@@ -28,8 +34,22 @@ GAME_BODY(Config_SetByte322, void, ConfigP c, u32 value) { c->view_mode = static
 // The index is a signed byte and is not checked.
 GAME_BODY(Player_SlotRecord, Ptr<PlayerSlotRecord>, s32 index) { return g_PlayerSlotRecords[static_cast<s8>(index)]; }
 
+// The gun type is a byte of the aircraft data (a mod or the table editor may set any): when the
+// registry holds the gun table, a type that names none of its rows reads row 0 instead of the
+// memory around the table.
 GAME_BODY(Player_GunPrmRow, u32, s32 gun_type) {
-  return *g_PlayerGunRows + 8u * static_cast<u32>(static_cast<s32>(static_cast<s8>(gun_type)));
+  const u32 rows = *g_PlayerGunRows;
+  const s32 type = static_cast<s8>(gun_type);
+  const CdiEntryP table = CDI_FindIndexByData(g, g_CDI_Registry.ptr(), rows - kGunPrmHeader);
+  if (table) {
+    const u32 count = table->size > kGunPrmHeader ? (table->size - kGunPrmHeader) / kGunPrmRowBytes : 0;
+    if (type < 0 || static_cast<u32>(type) >= count) {
+      game_note_once("Player_GunPrmRow", "an aircraft's gun type %d names none of the %u gun rows: row 0 is used", type,
+                     count);
+      return rows;
+    }
+  }
+  return rows + kGunPrmRowBytes * static_cast<u32>(type);
 }
 
 GAME_BODY(Player_GetMatrix, MtxP) { return g_PlayerMatrix.ptr(); }

@@ -205,7 +205,8 @@ inline constexpr u32 kGunShotFired = 0x80;
 GUEST_VAR(0x08a82ee0, GunShotState, g_GunShotState);
 GUEST_VAR(0x08a8be78, u8, g_TwinBarrelToggle);
 // The sound id of each launch sound index (WPN_PRM +40); a negative id plays nothing.
-GUEST_VAR(0x08a53980, s32[13], g_LaunchSoundIds);
+inline constexpr s32 kLaunchSoundCount = 13;
+GUEST_VAR(0x08a53980, s32[kLaunchSoundCount], g_LaunchSoundIds);
 // The launch sound's variant byte per view mode 0..2.
 GUEST_VAR(0x08a438b0, s8[3], g_LaunchSoundVariants);
 

@@ -223,9 +223,11 @@ GAME_BODY(Aircraft_FireWeapon, void, ObjectP o, AircraftP b, PlRowP) {
     if (!missile) continue;
 
     Replay_RecordEvent(g, missile, kReplayLaunch, 0, 0);
+    // The index is a byte of the weapon data (a mod may set any): one outside the sound table
+    // plays nothing, as -1 does, rather than a word of what follows the table.
     const s32 sound = row->launch_sound;
-    if (sound != -1) {
-      const s32 id = ::load<s32>(g_LaunchSoundIds.addr + 4u * static_cast<u32>(sound));
+    if (sound >= 0 && sound < kLaunchSoundCount) {
+      const s32 id = *g_LaunchSoundIds[sound];
       if (id >= 0) {
         // The variant table covers views 0..2; the views beyond take the last entry.
         const u8 view = static_cast<u8>(Config_GetByte322(g, g_Config.ptr()));

@@ -2,8 +2,10 @@
 #include <bit>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "game/engine/input/input.h"
+#include "game/engine/resources/res_registry.h"
 #include "game/weapons/weapons.h"
 #include "tests/game/player/player_fixture.h"
 
@@ -193,9 +195,15 @@ TEST_F(PlayerUtils, ObjectConfigurationAndInputAccessors) {
 TEST_F(PlayerUtils, PlayerAccessorsIndexBySignedBytes) {
   EXPECT_EQ(Player_SlotRecord(g(), 1).addr(), 0x08a8bdf8u);
   EXPECT_EQ(Player_SlotRecord(g(), 0x1FF).addr(), 0x08a8bde0u);  // -1
+  // The gun rows of a table of five rows that the registry holds: the gun type is a signed
+  // byte, and one that names none of the rows reads row 0.
   *g_PlayerGunRows = 0x09500004;
-  EXPECT_EQ(Player_GunPrmRow(g(), 3), 0x0950001cu);
-  EXPECT_EQ(Player_GunPrmRow(g(), 0x80), 0x09500004u - 1024u);
+  m.fake(CDI_FindIndexByData,
+         [](Game, CdiRegistryP, u32 data) { return data == 0x09500000 ? CdiEntryP(0x09510000) : CdiEntryP(); });
+  m.poke<u32>(0x09510000 + 16, 0x09500000);
+  m.poke<u32>(0x09510000 + 20, 4 + 8 * 5);
+  for (const auto& [type, row] : {std::pair{3, 3u}, {4, 4u}, {5, 0u}, {0x80, 0u}, {0x1FF, 0u}, {0x104, 4u}})
+    EXPECT_EQ(Player_GunPrmRow(g(), type), 0x09500004u + 8u * row) << type;
   EXPECT_EQ(Player_GetMatrix(g()).addr(), 0x08a8be10u);
 }
 

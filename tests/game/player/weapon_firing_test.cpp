@@ -356,6 +356,22 @@ TEST_F(Firing, SpecialWeaponLaunchAndRefusals) {
   EXPECT_EQ(launches.size(), 2u);
 }
 
+// The weapon data's sound index past the 13 ids (or below them, -1 aside) plays nothing: not the
+// words beside the table as sound ids.
+TEST_F(Firing, ALaunchSoundIndexOutsideTheTablePlaysNothing) {
+  w->weapon_select = kSelectSpecial;
+  m.poke<s32>(g_LaunchSoundIds.addr + 4 * kLaunchSoundCount, 0x30000077);
+  m.poke<s32>(g_LaunchSoundIds.addr - 8, 0x30000078);
+  for (const s8 index : {s8{13}, s8{-2}, s8{127}}) {
+    special()->launch_sound = index;
+    b->weapon_obj_state[2] = -1;
+    b->weapon_handles[2] = kRacks + 0x400;
+    launch();
+  }
+  EXPECT_EQ(launches.size(), 3u);
+  EXPECT_EQ(sounds->count(), 0u);
+}
+
 TEST_F(Firing, RackCountsBeyondTheBlockAreSkipped) {
   g_PlayerSlotRecords[0]->rack_count = 6;
   special()->rack_count = 3;
