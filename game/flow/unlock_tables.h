@@ -4,6 +4,9 @@
 //
 //   tables/unlock_tables.cpp   the four accessors and the tables' values
 #pragma once
+#include <algorithm>
+#include <limits>
+
 #include "game/layer/game.h"
 #include "game/layer/provisional/campaign.h"
 #include "game/layer/provisional/movies.h"
@@ -11,6 +14,18 @@
 // The mastery cap of an aircraft: the s32 of its row in the aircraft parameter table (0 for an
 // aircraft outside the table or without the table).
 GAME_FN(0x089034d4, Aircraft_MasteryDivisor, s32, s32 aircraft);
+
+// The mastery percentage of an aircraft's points, the one rule of every screen that shows it
+// (hangar, records, results): points × 100 over the aircraft's mastery target, at most 100, 0
+// for a target of 0. The product is taken in 64 bits, so a save's point count past 21,474,836
+// reads what it is (100 against any target it reaches) rather than a 32-bit wrap; like the
+// game, it has no lower bound.
+inline s32 mastery_percent(Game g, s32 aircraft, s64 points) {
+  const s32 target = Aircraft_MasteryDivisor(g, aircraft);
+  if (target == 0) return 0;
+  return static_cast<s32>(std::clamp<s64>(points * 100 / target, std::numeric_limits<s32>::min(), 100));
+}
+
 // The unlock ids a campaign clear awards (-1 none): three per campaign index (A), two per
 // campaign index (B), one per mission attribute (C). A row or column outside its table is -1.
 GAME_FN(provisional::Aircraft_GetStartTableA, Aircraft_GetStartTableA, s32, s32 index, s32 n);

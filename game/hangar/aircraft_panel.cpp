@@ -159,14 +159,10 @@ GAME_BODY(Hangar_FillAircraftPanel, void, PlRowP row, Ptr<u32> handles, u8 aircr
 GAME_BODY(Hangar_ShowMastery, void, ObjectP w) {
   if (!w) return;
   const s32 aircraft = Config_CurrentAircraft(g, g_Config.ptr());
-  const s32 earned = g_Config.ptr().load<s32>(5144 + 24 * static_cast<u32>(aircraft));
-  const s32 target = Aircraft_MasteryDivisor(g, aircraft);
-  // A target of 0 shows 0 %. The points come from the save: their product with 100 wraps in
-  // 32 bits, as the game's multiply does.
-  const s32 scaled = static_cast<s32>(static_cast<u32>(earned) * 100u);
-  s32 p = target != 0 ? guest_div(g, scaled, target) : 0;
-  if (p > 100) p = 100;
-  libc::sprintf(g, g_HangarMasteryText.ptr().begin(), k_HangarMasteryFormat.ptr().begin(), p);
+  const s32 p = mastery_percent(g, aircraft, g_Config.ptr().load<s32>(5144 + 24 * static_cast<u32>(aircraft)));
+  // The format is game data: the text is cut to its buffer, whatever the format makes of it.
+  libc::snprintf(g, g_HangarMasteryText.ptr().begin(), g_HangarMasteryText.size(), k_HangarMasteryFormat.ptr().begin(),
+                 p);
   Menu_ItemSetFlags(g, w, kLabelText, 0);
   Menu_ItemSetLabel(g, w, static_cast<s32>(g_HangarMasteryText.addr), 0);
 }

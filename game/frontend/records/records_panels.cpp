@@ -148,14 +148,8 @@ GAME_BODY(Records_FillAircraftTableA, void) {
   rank_by(g, kFirst, 0, &share);
   rank_by(g, kSecond, 2, nullptr);
   rank_by(g, kThird, 3, nullptr);
-  for (s32 k = 0; k < kRecordsAircraft; ++k) {
-    const s32 target = Aircraft_MasteryDivisor(g, k);
-    // A target of 0 (no aircraft in the game has one) shows 0. The points come from the save:
-    // their product with 100 wraps in 32 bits, as the game's multiply does.
-    const u32 earned = config().load<u32>(kProgress + kProgressBytes * static_cast<u32>(k) + 20);
-    const s32 p = target != 0 ? guest_div(g, static_cast<s32>(earned * 100u), target) : 0;
-    row(k)->fourth = p > 100 ? 100 : p;
-  }
+  for (s32 k = 0; k < kRecordsAircraft; ++k)
+    row(k)->fourth = mastery_percent(g, k, config().load<s32>(kProgress + kProgressBytes * static_cast<u32>(k) + 20));
 }
 
 GAME_BODY(Records_FillAircraftTableB, void) {
@@ -177,7 +171,9 @@ GAME_BODY(Records_FillAircraftTableB, void) {
 GAME_BODY(Records_UpdatePanelsA, s32, s32 k) {
   if (!records_panels_in_table(k)) return 1;  // an aircraft outside the table has no row
   const RowP r = row(k);
-  libc::sprintf(g, g_RecordsMasteryText.ptr().begin(), k_RecordsMasteryFormat.ptr().begin(), r->fourth);
+  // The format is game data: the text is cut to its 12 bytes, whatever the format makes of the value.
+  libc::snprintf(g, g_RecordsMasteryText.ptr().begin(), g_RecordsMasteryText.size(),
+                 k_RecordsMasteryFormat.ptr().begin(), r->fourth);
   const u8 ranks[4] = {r->rank[0], r->rank[0], r->rank[2], r->rank[3]};
   for (s32 i = 0; i < 4; ++i) rank_text(g, i, ranks[i]);
   column_values(r->share, r->first, r->second, r->third);

@@ -56,18 +56,12 @@ s16 results_reward(Game g) { return Config_GetShort284(g, g_Config.ptr()); }
 // percentage shown is the one the aircraft gets.
 void results_mastery_text(Game g, s32 replayed) {
   const s32 a = Config_CurrentAircraft(g, g_Config.ptr());
-  // The points come from the save: their sum and their product with 100 wrap in 32 bits, as the
-  // game's arithmetic does (and as the hangar's percentage of the same points).
-  u32 e = a >= 0 && a < kConfigAircraft ? static_cast<u32>(g_Config->aircraft_progress[a].mastery) : 0;
+  s64 e = a >= 0 && a < kConfigAircraft ? g_Config->aircraft_progress[a].mastery : 0;
   const s32 variant = Config_GetByte329(g, g_Config.ptr());
   if (variant >= 0 && variant < kConfigDifficulties)
-    e += static_cast<u32>(alx_trunc_w_s(*k_ConfigDifficultyMultipliers[variant] * static_cast<f32>(replayed)));
-  // A mastery target of 0 shows 0 %.
-  const s32 target = Aircraft_MasteryDivisor(g, a);
-  s32 p = target != 0 ? guest_div(g, static_cast<s32>(e * 100u), target) : 0;
-  if (p > 100) p = 100;
+    e += alx_trunc_w_s(*k_ConfigDifficultyMultipliers[variant] * static_cast<f32>(replayed));
   libc::snprintf(g, Ptr<char>(g_ResultsMasteryText.addr), g_ResultsMasteryText.size(),
-                 Ptr<const char>(k_ResultsPercentFormat.addr), p);
+                 Ptr<const char>(k_ResultsPercentFormat.addr), mastery_percent(g, a, e));
 }
 
 void results_show_mastery(Game g, ObjectP window) {

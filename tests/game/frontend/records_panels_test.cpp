@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -61,7 +62,7 @@ TEST_F(RecordsPanels, TableAClampsSharesAndRanksTheOwned) {
   campaign(2, 200, 150000, 99999, 1, 50);
   campaign(3, 900, 5, 0, 0, 10);        // not owned: its row keeps its rank and share
   campaign(5, 7, 0, 0, 0, 50);          // target 0
-  campaign(7, 0, 0, 0, 0, 30'000'000);  // its product with 100 wraps as the game's multiply does
+  campaign(7, 0, 0, 0, 0, 30'000'000);  // past what a 32-bit product with 100 holds
   for (s32 k : {0, 1, 2, 5}) own(k);
   row(3)->rank[0] = 77;
   row(3)->share = 9.5f;
@@ -84,7 +85,7 @@ TEST_F(RecordsPanels, TableAClampsSharesAndRanksTheOwned) {
   EXPECT_EQ(row(0)->fourth, 100) << "the mastery percentage at most 100";
   EXPECT_EQ(row(1)->fourth, 50);
   EXPECT_EQ(row(5)->fourth, 0) << "a target of 0";
-  EXPECT_EQ(row(7)->fourth, -1'294'967'296 / 200);
+  EXPECT_EQ(row(7)->fourth, 100) << "the points reach the target: 100, not a wrapped product";
 
   // All first counters 0: the shares are 0.
   for (s32 k = 0; k < 40; ++k) m.poke<u32>(g_Config.addr + 5124 + 24 * static_cast<u32>(k), 0);
@@ -136,6 +137,24 @@ TEST_F(RecordsPanels, ThePanelsOpenOnTheirScreensAndShowTheAircraft) {
   EXPECT_EQ(pairs[2].value, 123456u);
   Records_OnAircraftChanged(m.game(), 6);
   EXPECT_EQ(pairs[2].value, 0u);
+}
+
+// The mastery text is made by a format of the game's data into 12 bytes: whatever the format
+// and the value make of it, the text keeps to them (a save's most negative count reads
+// -1,073,741,824 against a target of 200, twelve characters with its sign).
+TEST_F(RecordsPanels, TheMasteryTextKeepsToItsTwelveBytes) {
+  const u32 after = g_RecordsMasteryText.addr + 12;
+  const u8 kept = m.peek<u8>(after);
+  own(4);
+  campaign(4, 1, 1, 1, 1, std::numeric_limits<s32>::min());
+  EXPECT_EQ(Records_AircraftRowValue(m.game(), ObjectP(kRecordsParent), 4), 1u);
+  EXPECT_EQ(m.peek_str(g_RecordsMasteryText.addr), "-1073741824");
+  EXPECT_EQ(m.peek<u8>(after), kept);
+  m.poke_str(k_RecordsMasteryFormat.addr, "%d%% mastered");
+  campaign(4, 1, 1, 1, 1, 200);
+  Records_AircraftRowValue(m.game(), ObjectP(kRecordsParent), 4);
+  EXPECT_EQ(m.peek_str(g_RecordsMasteryText.addr), "100% master");
+  EXPECT_EQ(m.peek<u8>(after), kept);
 }
 
 TEST(RecordsRegistration, EveryFunctionAndGlobalIsAtItsAddress) {

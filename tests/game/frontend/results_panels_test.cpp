@@ -200,14 +200,14 @@ TEST_F(ResultsTest, TheMasteryPercentageWeighsTheReplayedPointsAsTheCommitDoes) 
     close_windows();
     update();
   }
-  // Points from a save whose product with 100 leaves 32 bits wrap as the game's multiply does
-  // (3,000,000,000 reads -1,294,967,296), as the hangar shows the same points; nothing overflows.
+  // Points from a save whose product with 100 leaves 32 bits are taken whole, as the hangar and
+  // the records take the same points: past the target, 100 (a 32-bit product read -1294967%).
   g_Config->aircraft = 3;
   g_Config->aircraft_progress[3].mastery = 30'000'000;
   g_Config->difficulty = 0;
   const ObjectP o = enter();
   Results_FillMasteryPanel(g(), o);
-  EXPECT_EQ(results_text(g_ResultsMasteryText.addr), "-1294967%");
+  EXPECT_EQ(results_text(g_ResultsMasteryText.addr), "100%");
 }
 
 TEST_F(ResultsTest, ScoreRowsShowNamedKindsAndTheOthersRow) {

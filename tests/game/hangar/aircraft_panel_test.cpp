@@ -6,6 +6,7 @@
 
 #include <map>
 #include <set>
+#include <string>
 
 #include "game/engine/config/config.h"
 #include "game/engine/objects/object_services.h"
@@ -154,9 +155,11 @@ TEST_F(Panel, MasteryIsAPercentageUpTo100) {
                {500, 200, "100%"},
                {7, 0, "0%"},
                {-20, 100, "-20%"},
-               // Points from a save whose product with 100 leaves 32 bits: it wraps as the
-               // game's multiply does (3,000,000,000 reads -1,294,967,296), never overflowing.
-               {30'000'000, 300'000'000, "-4%"}};
+               // Points from a save whose product with 100 leaves 32 bits: taken whole, as the
+               // records and results take the same points (a 32-bit product read -4% and
+               // -6474836%).
+               {30'000'000, 300'000'000, "10%"},
+               {30'000'000, 200, "100%"}};
   for (const auto& c : cases) {
     m.poke<s32>(g_Config.addr + 5144 + 24 * 4, c.earned);
     target = c.target;
@@ -165,6 +168,13 @@ TEST_F(Panel, MasteryIsAPercentageUpTo100) {
     EXPECT_EQ(item(0, 0).label, static_cast<s32>(g_HangarMasteryText.addr));
     EXPECT_EQ(item(0, 0).flags & 0x20000, 0x20000u);
   }
+  // The format is game data: a wide one is cut to the text's 32 bytes.
+  const u32 after = g_HangarMasteryText.addr + 32;
+  const u8 kept = m.peek<u8>(after);
+  m.poke_str(k_HangarMasteryFormat.addr, "%-40d%%");
+  Hangar_ShowMastery(m.game(), ObjectP(kPanelWindows));
+  EXPECT_EQ(m.peek_str(g_HangarMasteryText.addr), "100" + std::string(28, ' '));
+  EXPECT_EQ(m.peek<u8>(after), kept);
 }
 
 TEST_F(Panel, TheSpecialWeaponWindowsAndTheRowHelpers) {
