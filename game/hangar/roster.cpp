@@ -15,18 +15,19 @@
 
 // Window ids by page (game data, chosen): row 0 the special-weapon page, then pages 0 to 9. The
 // shop's rows (pages 2 to 8) hold the windows its pages work with: the main menu is window 26
-// (its cancel leaves the shop); the trading pages open their six windows (list, panels, bars,
-// rounds, price); the parts pages start with the group list, window 29 (the fitting page also
-// with the fitted parts' names, window 40), and open the rest themselves once a group is
-// chosen; the fitting page's aircraft list is window 10, whose cursor preset (id + 1) is the
-// roster position 11 that the page reads back.
+// (its cancel leaves the shop); the trading pages open their six windows in the order the shop
+// writes them: the aircraft list 10, whose cursor preset (id + 1) is the roster position 11 that
+// the pages read back, the name panel, the bars, the rounds, the price window 42 (199 on a
+// selling page) and the second panel; the parts pages start with the group list, window 29 (the
+// fitting page also with the fitted parts' names, window 40), and open the rest themselves once
+// a group is chosen; the fitting page's aircraft list is window 10 as well.
 PROVISIONAL_VALUE(k_HangarPageTable, std::array<std::array<u32, kPageColumns>, kPageRows>{{
                                          {44, 45, 46, 47, 48, 0},    // special weapons
                                          {42, 50, 51, 52, 53, 160},  // 0: the hangar's aircraft
                                          {54, 55, 0, 0, 0, 0},       // 1: the confirmation
                                          {26, 0, 0, 0, 0, 0},        // 2: the shop's main menu
-                                         {42, 50, 51, 52, 53, 56},   // 3: aircraft to trade
-                                         {42, 50, 51, 52, 53, 56},   // 4: aircraft for weapons
+                                         {10, 50, 51, 52, 42, 56},   // 3: aircraft to trade
+                                         {10, 50, 51, 52, 42, 56},   // 4: aircraft for weapons
                                          {29, 0, 0, 0, 0, 0},        // 5: part groups
                                          {44, 45, 46, 47, 48, 49},   // 6: weapon slots
                                          {10, 50, 51, 52, 0, 0},     // 7: aircraft for parts
@@ -39,7 +40,9 @@ namespace {
 constexpr u32 kRosterItemOwned = 0x1, kRosterItemUnavailable = 0x2, kRosterItemGreyed = 0x4, kRosterItemBits = 0xF;
 constexpr u32 kItemNoValue = 0x200000;
 constexpr u16 kUnlockAvailable = 0x1, kUnlockOwned = 0x2, kUnlockSlot1 = 0x100;
-constexpr s32 kWindowAircraftList = 42, kWindowOwnerList = 199, kNoWindowRecords = 142, kWindowMastery = 160;
+// Window 42 is the shop's price window of a buying page: unless the owner's list-variant word has
+// bit 0 (an odd shop page, the buying one), window 199, the selling page's, opens in its place.
+constexpr s32 kWindowBuyingPrice = 42, kWindowSellingPrice = 199, kNoWindowRecords = 142, kWindowMastery = 160;
 constexpr s32 kSlotLeftPanel = 37, kSlotRightPanel = 57;
 constexpr s16 kPanelY = 66, kLeftPanelX = 126, kRightPanelX = 323;
 constexpr s32 kRosterPlayModeNetwork = 2;
@@ -218,8 +221,8 @@ GAME_BODY(Menu_BuildAircraftList, s32, ObjectP owner, Ptr<u32> handles, s8 page)
       if (Config_GetPlayMode(g, g_Config.ptr()) == kRosterPlayModeNetwork) continue;
       window = Menu_OpenChild(g, owner, id, -1, -1, 0, 0, 0);
       if (window) Menu_ItemClearFlags(g, window, kItemNoValue, 0);
-    } else if (id == kWindowAircraftList && (*list_variant_word(owner) & 1) == 0) {
-      window = Menu_OpenChild(g, owner, kWindowOwnerList, -1, -1, 0, 0, 0);
+    } else if (id == kWindowBuyingPrice && (*list_variant_word(owner) & 1) == 0) {
+      window = Menu_OpenChild(g, owner, kWindowSellingPrice, -1, -1, 0, 0, 0);
     } else {
       window = Menu_OpenChild(g, owner, id, -1, -1, 0, 0, 0);
     }

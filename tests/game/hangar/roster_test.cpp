@@ -87,8 +87,8 @@ TEST_F(Roster, TheVariantsOverTheUnlockWords) {
     u32 p0, owned, available, none;
   } cases[] = {
       {0, 199, 0x1, 0x1, 0x4, 0x2},  // A
-      {4, 199, 0x1, 0x1, 0x4, 0x6},  // B: greyed in both cases
-      {3, 199, 0x1, 0x1, 0x4, 0x2},  // D
+      {4, 10, 0x1, 0x1, 0x4, 0x6},   // B: greyed in both cases
+      {3, 10, 0x1, 0x1, 0x4, 0x2},   // D
   };
   for (const auto& c : cases) {
     flags.clear();
@@ -102,17 +102,19 @@ TEST_F(Roster, TheVariantsOverTheUnlockWords) {
     EXPECT_EQ(*g_HangarRosterPos, 39);
   }
   // An unowned current aircraft: A picks aircraft 11, B aircraft 11 with cursor 0, D the first
-  // roster aircraft; A and D reset the roster position.
+  // roster aircraft; A and D reset the roster position. The cursor reset is the list's (its id
+  // + 1): on the shop's pages 3 and 4 the roster position 11 the shop reads.
   const struct {
     s8 page;
     s32 next, roster;
-  } resets[] = {{0, 11, 0}, {4, 11, 39}, {3, 39, 0}};
+    u32 cursor;
+  } resets[] = {{0, 11, 0, 43}, {4, 11, 39, 11}, {3, 39, 0, 11}};
   for (const auto& r : resets) {
     current(37);
-    m.poke<u8>(g_Config.addr + 42 + 1, 9);
+    m.poke<u8>(g_Config.addr + r.cursor, 9);
     build(r.page);
     EXPECT_EQ(current(), r.next) << +r.page;
-    EXPECT_EQ(m.peek<u8>(g_Config.addr + 42 + 1), 0) << +r.page;
+    EXPECT_EQ(m.peek<u8>(g_Config.addr + r.cursor), 0) << +r.page;
     EXPECT_EQ(*g_HangarRosterPos, r.roster) << +r.page;
   }
   // In multiplayer, A asks the rules instead of the owned bit.
@@ -124,6 +126,27 @@ TEST_F(Roster, TheVariantsOverTheUnlockWords) {
   EXPECT_EQ(item(199, 3), 0x1u);
   EXPECT_EQ(item(199, 1), 0x4u) << "owned, not allowed: available";
   EXPECT_EQ(current(), 36);
+}
+
+// The shop's trading pages (3: aircraft, 4: aircraft for weapons) open their windows in the
+// order the shop writes them: the aircraft list in column 0, the price window in column 4, 42 on
+// a buying page (the owner's word at +176 odd) and 199 on a selling page.
+TEST_F(Roster, TheTradingPagesListTheAircraftFirstAndPutThePriceInColumnFour) {
+  unlock(38, 0x3);
+  current(38);
+  for (const s8 page : {s8{3}, s8{4}}) {
+    for (const u16 shop_page : {u16{1}, u16{2}}) {
+      opened.clear();
+      flags.clear();
+      m.poke<u16>(kPageOwner + 176, shop_page);
+      build(page);
+      std::vector<s32> ids;
+      for (const Opened& o : opened) ids.push_back(o.id);
+      EXPECT_EQ(ids, (std::vector<s32>{10, 50, 51, 52, shop_page == 1 ? 42 : 199, 56})) << +page;
+      EXPECT_EQ(item(10, 1), 0x1u) << "the list is filled: the owned aircraft selectable";
+      EXPECT_EQ(handle(0), (kWindows + 0x200 * 10) | 1);
+    }
+  }
 }
 
 TEST_F(Roster, ThePartsListCountsOwnedPartCapableAircraft) {

@@ -201,7 +201,8 @@ const ShopSession kShopSessions[] = {
        t.open();
        t.enter(0, 0);
        EXPECT_EQ(t.work()->rosterPos, 6) << "the first available aircraft not owned";
-       EXPECT_EQ(t.window(t.win(0).addr()).id, 42) << "page 1 at +176: the list keeps window 42";
+       EXPECT_EQ(t.window(t.win(0).addr()).id, 10) << "the aircraft list, whose cursor is 11";
+       EXPECT_EQ(t.window(t.win(4).addr()).id, 42) << "page 1 at +176: the buying price window";
        EXPECT_EQ(t.cursor(11), 6);
        t.press();
        EXPECT_EQ(t.work()->notice, 1);
@@ -255,7 +256,8 @@ const ShopSession kShopSessions[] = {
        t.unlock(6, 0x303 | 0x400 | 0x2000);
        t.open();
        t.enter(1, 0);
-       EXPECT_EQ(t.window(t.win(0).addr()).id, 199) << "page 2 at +176: window 199 in its place";
+       EXPECT_EQ(t.window(t.win(0).addr()).id, 10);
+       EXPECT_EQ(t.window(t.win(4).addr()).id, 199) << "page 2 at +176: the selling price window in its place";
        t.cursor(11, 6);
        t.update();
        EXPECT_EQ(t.value(t.win(4), 1), 1500) << "price and both slots";
