@@ -147,7 +147,7 @@ GAME_FN(provisional::NetLock_SetReady, NetLock_SetReady, void, Ptr<u8> lock);
 GAME_ALIAS(NetLock_Take, AircraftSel_LockSlot);
 GAME_ALIAS(NetLock_SetReady, AircraftSel_MarkDone);
 // The host's service of the clients' lock requests on a lock table; store(slot, record) applies
-// a commit.
+// a commit. The packet type names the screen, whose rule decides which slots a player may lock.
 GAME_FN(provisional::NetHost_ProcessRequests, NetHost_ProcessRequests, void, u8 type, u32 locks, u32 store);
 GAME_ALIAS(NetHost_ProcessRequests, NetLock_ServeRequests);
 GAME_FN(provisional::NetMes_IsGone, NetMes_IsGone, s32);

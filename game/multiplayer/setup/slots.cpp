@@ -17,9 +17,9 @@ PROVISIONAL_VALUE(k_NetExtraLabels, std::array<s16, 2>{5187, 5188});
 
 namespace {
 
+using setup_ui::kAircraftPacket, setup_ui::kHandicapPacket, setup_ui::kSlotPacket;
 using setup_ui::kLockFree, setup_ui::kLockHeld, setup_ui::kLockLeft, setup_ui::kLockReady, setup_ui::kNobody;
 using setup_ui::kRequestCommit, setup_ui::kRequestReady, setup_ui::kRequestRelease, setup_ui::kRequestTake;
-using setup_ui::kSlotPacket;
 
 constexpr u8 kSlotHostGo = 10, kSlotHostRefuse = 255;
 constexpr u32 kSlotFlagsOffset = 16;
@@ -34,6 +34,26 @@ enum Behaviour : u8 { kFree, kLocked, kReady, kLeft, kClosed, kNone };
 ObjectP slots_object_of(Game g, u32 handle) { return Obj_FromHandle(g, g_ObjectTable.ptr(), handle); }
 s32 slots_players() { return std::clamp<s32>(g_NetSession->player_count, 1, kNetMaxPlayers); }
 bool is_free(NetSlotLockP l) { return l->state == kLockFree && l->owner == kNobody; }
+
+// The rules' choice of the screens after the aircraft selection that runs the common handicap.
+constexpr u8 kRulesCommonHandicap = 2;
+
+// Whether a remote player may take a slot's lock, by the rule of the screen whose packet type
+// the service serves, the rule the screens themselves ask by: on the slot screens its own slot
+// and any computer slot (their teams are what is edited there); on the aircraft selection and
+// the handicap grid its own slot and the computer slots of its team; on the common handicap
+// screens no slot, the host alone choosing the one record.
+bool may_take(Game g, u8 type, s32 player, s32 slot) {
+  const bool own_or_computer = slot == player || slot >= slots_players();
+  switch (type) {
+    case kSlotPacket: return own_or_computer;
+    case kHandicapPacket:
+      if (g_NetRules->aircraft_screens == kRulesCommonHandicap) return false;
+      [[fallthrough]];
+    case kAircraftPacket: return own_or_computer && Net_GetPlayerTeam(g, slot) == Net_GetPlayerTeam(g, player);
+    default: return own_or_computer;
+  }
+}
 
 s16 pick(const GuestVar<s16[4]>& table, u32 i) { return *table[i & 3]; }
 
@@ -142,7 +162,7 @@ GAME_BODY(NetHost_ProcessRequests, void, u8 type, u32 locks, u32 store) {
     const NetSlotLockP l = table + slot;
     switch (kind) {
       case kRequestTake:
-        if (is_free(l)) NetLock_Take(g, l.as<u8>(), static_cast<u8>(d));
+        if (is_free(l) && may_take(g, type, d, slot)) NetLock_Take(g, l.as<u8>(), static_cast<u8>(d));
         break;
       case kRequestRelease:
         if (slot == d) NetSlots_ClearEntry(g, (table + d).as<u8>());

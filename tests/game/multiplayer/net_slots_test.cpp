@@ -162,6 +162,41 @@ TEST_F(NetSlotsTest, TheHostServesLockRequests) {
   EXPECT_EQ(locks()[2].state, 6);
 }
 
+// A lock is granted only for a slot the screen's own rule lets the player edit: the slot screens
+// (type 7) its own slot and any computer slot; the aircraft selection (8) and the handicap grid
+// (9) its own slot and its team's computer slots; the common handicap screens (9 with the rules'
+// byte +6 at 2) none. Three players: 0 and 2 on team 0, 1 on team 1; computer slots 3 (team 0),
+// 4 (team 1) and 5 (closed).
+TEST_F(NetSlotsTest, ALockIsGrantedOnlyForASlotTheScreensRuleLetsThePlayerEdit) {
+  open_session(3, 0);
+  const u8 slot_flags[8] = {0x01, 0x41, 0x01, 0x01, 0x41, 0x81, 0x81, 0x81};
+  for (s32 i = 0; i < 8; ++i) g_NetSlots->entries[i][0] = slot_flags[i];
+  const u32 store = m.function<void(s32, u32)>("store", [](Game, s32, u32) {});
+  const NetSlotLockP table(0x08970000);
+  struct Case {
+    u8 type, screens;
+    s32 player;
+    u8 slot;
+    bool granted;
+  };
+  const Case cases[] = {
+      {7, 0, 1, 1, true},  {7, 0, 1, 2, false}, {7, 0, 1, 3, true},  {7, 0, 1, 5, true},
+      {8, 0, 1, 1, true},  {8, 0, 1, 2, false}, {8, 0, 1, 0, false}, {8, 0, 1, 4, true},
+      {8, 0, 1, 3, false}, {8, 0, 2, 3, true},  {9, 1, 1, 1, true},  {9, 1, 1, 4, true},
+      {9, 1, 1, 3, false}, {9, 1, 2, 1, false}, {9, 2, 1, 1, false}, {9, 2, 1, 4, false},
+  };
+  for (const Case& c : cases) {
+    for (s32 s = 0; s < 8; ++s) table[s] = NetSlotLock{0xFF, 0};
+    g_NetRules->aircraft_screens = c.screens;
+    request(c.player, c.type, c.slot, 2);
+    NetHost_ProcessRequests(g(), c.type, table.addr(), store);
+    for (s32 d = 0; d < 4; ++d) g_NetMatch->players[d].fresh = 0;
+    EXPECT_EQ(table[c.slot].state, c.granted ? 1 : 0) << "type " << int{c.type} << ", screens " << int{c.screens}
+                                                      << ": player " << c.player << " on slot " << int{c.slot};
+    EXPECT_EQ(table[c.slot].owner, c.granted ? c.player : 0xFF);
+  }
+}
+
 TEST_F(NetSlotsTest, PanelsShowLockMarkersTeamColoursAndTheHighlight) {
   open_session(2, 0);
   g_NetRules->team = 1;

@@ -10,7 +10,6 @@ namespace {
 
 using namespace setup_ui;
 
-constexpr u8 kAircraftPacket = 8;
 constexpr s32 kSelectorClass = 11, kBackdropClassA = 54, kBackdropClassB = 55;
 constexpr u32 kSelectorHandle = 116;  // task object +116
 constexpr u8 kSubBrowse = 10, kClientWaiting = 0;

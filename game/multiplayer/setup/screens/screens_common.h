@@ -28,7 +28,7 @@ inline constexpr u8 kAllReady = 128, kHostGo = 3, kHostBack = 4;
 inline constexpr s32 kCursorBarColour = 0x120800;
 
 // The packets more than one file of the set-up sends or reads.
-inline constexpr u8 kSlotPacket = 7, kHandicapPacket = 9, kCommonPacket = 128;
+inline constexpr u8 kSlotPacket = 7, kAircraftPacket = 8, kHandicapPacket = 9, kCommonPacket = 128;
 // A client's request on a slot lock (request byte +1).
 inline constexpr u8 kRequestRelease = 0, kRequestEditing = 1, kRequestTake = 2, kRequestCommit = 3, kRequestReady = 4,
                     kRequestWaiting = 5;
