@@ -176,6 +176,13 @@ void lobby_frame(Game g, Run& r) {
   // What a read kept and the space it left lie inside the buffer (a reset leaves no space).
   FUZZ_CHECK(lobby->write >= lobby->buffer &&
              lobby->write - lobby->buffer <= static_cast<u32>(lobby->size - lobby->space));
+  // A read's kept datagrams are as long as its length table says, back to back.
+  if (kept > 0) {
+    FUZZ_CHECK(kept <= kAdhocPdpBufKept);
+    u32 bytes = 0;
+    for (s32 k = 0; k < kept; ++k) bytes += *g_AdhocPdpBufLengths[k];
+    FUZZ_CHECK(lobby->write - lobby->buffer == bytes);
+  }
   FUZZ_CHECK(g_NetSession->player_count >= 0 && g_NetSession->player_count <= kNetMaxPlayers);
   for (const NetHostEntry& e : g_NetAdhoc->hosts) FUZZ_CHECK(e.used <= 1);
 }
@@ -322,6 +329,7 @@ struct Machine {
         {g_NetHostList.addr, sizeof(NetHostList)},
         {g_NetJoinState.addr, 12},
         {g_AdhocMatchingReady.addr, 1},
+        {g_AdhocPdpBufLengths.addr, g_AdhocPdpBufLengths.size()},
         {g_NetDirectSockets.addr, sizeof(AdhocPdpSocket) * 4},
     };
     for (const auto& [addr, size] : blocks) std::memset(guest_ptr(ram, addr), 0, size);

@@ -199,13 +199,21 @@ GAME_BODY(NetBrowse_Read, s32, NetHostListP list) {
   const AdhocPdpBufP lobby = g_NetLobbyPdp.ptr();
   const s32 kept = AdhocPdpBuf_RecvAll(g, lobby, selected_mac.addr());
 
-  // Announcements lie back to back; each that starts with the magic becomes the latest.
+  // The kept datagrams lie back to back, each as long as it came (136 bytes from the game's
+  // hosts); each that starts with the magic becomes the latest, copied with its own length (at
+  // most the data area's 183 bytes) and nothing of an older one after it.
   const Ptr<u8> data = list.at(&NetHostList::selected).at(&NetHostEntry::data).begin();
   u32 at = lobby->buffer;
-  for (s32 k = 0; k < kept && at + sizeof(NetAnnounce) <= lobby->write; ++k, at += sizeof(NetAnnounce)) {
-    if (!lobby_is_announcement(g, at)) continue;
-    guest_copy(list.at(&NetHostList::selected).at(&NetHostEntry::data), at, sizeof(NetAnnounce));
-    list->misses = 0;
+  for (s32 k = 0; k < std::min(kept, kAdhocPdpBufKept); ++k) {
+    const u32 length = *g_AdhocPdpBufLengths[k];
+    if (at + length > lobby->write) break;
+    if (length >= sizeof(kAnnounceMagic) && lobby_is_announcement(g, at)) {
+      const u32 n = std::min<u32>(length, kNetHostDataBytes);
+      libc::memset(g, data, 0, kNetHostDataBytes);
+      guest_copy(list.at(&NetHostList::selected).at(&NetHostEntry::data), at, n);
+      list->misses = 0;
+    }
+    at += length;
   }
 
   if (!lobby_is_announcement(g, data.addr())) {

@@ -169,13 +169,16 @@ GAME_BODY(AdhocPdpBuf_RecvAll, s32, AdhocPdpBufP record, u32 source) {
   const Ptr<u8> sender = frame.alloc<u8>(8);
   const Ptr<u16> sender_port = frame.alloc<u16>();
   const Ptr<s32> len = frame.alloc<s32>();
-  for (;;) {
+  // The datagrams are kept without a separator: each one's length goes to the length table, by
+  // which a reader takes them apart; a full table ends the read as a full buffer does.
+  while (record->count < kAdhocPdpBufKept) {
     *len = record->space;
     const s32 r = os::sceNetAdhocPdpRecv(g, record->id, sender.addr(), sender_port, record->write, len, 0,
                                          kAdhocSocketsNonBlocking);
     if (r != 0) break;
     if (source && libc::memcmp(g, sender, Ptr<const void>(source), 6) != 0) continue;
     const s32 n = std::clamp<s32>(*len, 0, record->space);
+    *g_AdhocPdpBufLengths[record->count] = static_cast<u16>(n);
     record->write += static_cast<u32>(n);
     record->space -= n;
     record->count += 1;

@@ -270,6 +270,11 @@ GUEST_VAR(provisional::k_AdhocDefaultGroupName, char[8], k_AdhocDefaultGroupName
 GUEST_VAR(provisional::k_AdhocBroadcastAddr, u8[6], k_AdhocBroadcastAddr);
 GUEST_VAR(provisional::k_AdhocMatchModes, AdhocMatchMode[2], k_AdhocMatchModes);
 GUEST_VAR(provisional::k_AdhocMatchFailFormat, char[32], k_AdhocMatchFailFormat);
+// The length of each datagram the last AdhocPdpBuf_RecvAll kept, in the order they lie back to
+// back in its buffer (the game's one buffered socket is the lobby's): a read keeps at most this
+// many, the rest stay pending for the next, as when the buffer is full.
+inline constexpr s32 kAdhocPdpBufKept = 64;
+GUEST_VAR(provisional::g_AdhocPdpBufLengths, u16[kAdhocPdpBufKept], g_AdhocPdpBufLengths);
 
 // The host callback's cases by event number (no table of the game's data is known): the roles
 // of its seven cases on the matching service's events; 0 = no case.
@@ -368,7 +373,8 @@ GAME_ALIAS(AdhocPdp_OpenLobby, AdhocPdpBuf_Create);
 GAME_FN(provisional::AdhocPdpBuf_Reset, AdhocPdpBuf_Reset, void, AdhocPdpBufP record);
 GAME_FN(provisional::AdhocPdpBuf_Delete, AdhocPdpBuf_Delete, void, AdhocPdpBufP record);
 GAME_FN(provisional::AdhocPdpBuf_Send, AdhocPdpBuf_Send, s32, AdhocPdpBufP record, u32 data, u32 len, u32 dest);
-// Every pending datagram (from source, or anyone when 0) back to back in the buffer: their count.
+// Every pending datagram (from source, or anyone when 0) back to back in the buffer, each one's
+// length in g_AdhocPdpBufLengths: their count.
 GAME_FN(provisional::AdhocPdpBuf_RecvAll, AdhocPdpBuf_RecvAll, s32, AdhocPdpBufP record, u32 source);
 GAME_ALIAS(AdhocPdpBuf_Reset, NetLobbySocket_Reset);
 GAME_ALIAS(AdhocPdpBuf_Delete, NetLobbySocket_Delete);

@@ -356,10 +356,18 @@ TEST_F(NetSockets, TheBufferedSocketKeepsOneReadBackToBack) {
   EXPECT_EQ(m.peek<u8>(g_NetLobbyRecvBuf.addr + 3), 6);  // the other sender's datagram was overwritten
   EXPECT_EQ(lobby->write, g_NetLobbyRecvBuf.addr + 7);
   EXPECT_EQ(lobby->space, 8192 - 7);
+  EXPECT_EQ(*g_AdhocPdpBufLengths[0], 3) << "each kept datagram's length, in order";
+  EXPECT_EQ(*g_AdhocPdpBufLengths[1], 4);
 
   // Nothing pending: the last read stands.
   EXPECT_EQ(AdhocPdpBuf_RecvAll(g(), lobby, 0), 0);
   EXPECT_EQ(lobby->count, 2);
+
+  // A read keeps as many datagrams as it has lengths for; the rest wait for the next read.
+  for (s32 i = 0; i < kAdhocPdpBufKept + 6; ++i) queue(101, {host, {static_cast<u8>(i)}});
+  EXPECT_EQ(AdhocPdpBuf_RecvAll(g(), lobby, 0), kAdhocPdpBufKept);
+  EXPECT_EQ(AdhocPdpBuf_RecvAll(g(), lobby, 0), 6);
+  EXPECT_EQ(m.peek<u8>(g_NetLobbyRecvBuf.addr), kAdhocPdpBufKept);
 
   AdhocPdpBuf_Delete(g(), lobby);
   EXPECT_EQ(lobby->id, -1);

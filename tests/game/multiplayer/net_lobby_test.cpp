@@ -206,6 +206,26 @@ TEST_F(NetBrowser, ReadingTakesTheLatestAnnouncementAndDropsASilentHost) {
   EXPECT_EQ(NetBrowse_Read(g(), list()), 0);
   EXPECT_EQ(g_NetAdhoc->hosts[7].used, 0);
 
+  // The kept datagrams are taken apart by their lengths: a 20-byte datagram that is no
+  // announcement, then a longer host's 150 bytes, then a short one of 8 that names one member
+  // and carries no entries: it is the latest, and nothing of the longer one stays behind it.
+  hear(1);
+  NetBrowse_Build(g(), list());
+  std::vector<u8> longer = announce(3);
+  longer.resize(150, 0x77);
+  std::vector<u8> short_one = announce(1);
+  short_one.resize(8);
+  queue(100, {member_mac(1), std::vector<u8>(20, 0x11)});
+  queue(100, {member_mac(1), longer});
+  EXPECT_EQ(NetBrowse_Read(g(), list()), 1);
+  EXPECT_EQ(list()->selected.data[6], 3) << "the announcement after the 20 bytes";
+  EXPECT_EQ(list()->selected.data[149], 0x77) << "copied with its own length";
+  queue(100, {member_mac(1), short_one});
+  NetBrowse_Read(g(), list());
+  EXPECT_EQ(list()->selected.data[6], 1);
+  EXPECT_EQ(list()->selected.data[8], 0) << "no member entry of the older announcement";
+  EXPECT_EQ(list()->selected.data[149], 0);
+
   // A peer's member count beyond four lists four rows.
   hear(3);
   NetBrowse_Build(g(), list());
