@@ -80,12 +80,33 @@ void replace_fragment(Game g, Ptr<char> name, u32 room) {
 
 }  // namespace
 
+s32 effect_entry_layers(Game g, EffectEntryP e) {
+  const s32 n = e->texture_count;
+  const u32 table = e.addr() + sizeof(EffectEntry) + kEffectTextureNameBytes * static_cast<u32>(n);
+  const s32 count = Ptr<EffectLayerTable>(table)->layer_count;
+  const CdiEntryP library = CDI_EntryById(g, g_CDI_Registry.ptr(), kEffectLibraryId);
+  if (library->data == 0) return count;
+  // Counted in 64 bits: a size word near the top of the range does not wrap round.
+  const u64 start = library->data, end = start + library->size;
+  const u64 head = e.addr();
+  if (head < start || head + sizeof(EffectEntry) > end || n < 0) return -1;
+  const u64 layers = u64{table} + sizeof(EffectLayerTable);
+  if (layers > end) return -1;
+  return static_cast<s32>(std::min<u64>(static_cast<u64>(count), (end - layers) / sizeof(EffectLayer)));
+}
+
 GAME_BODY(Res_PrepareEffect, void, EffectEntryP e) {
+  // The layer count and the texture-name count are data: only what lies inside the library is
+  // rewritten. An entry whose layers run past the library's end keeps the layers that fit and
+  // says so in its count, which the effect objects then walk.
+  const s32 fitting = effect_entry_layers(g, e);
+  if (fitting < 0) return;
   if (e->prepared != 0) return;
   e->prepared = 1;
   e->bounding_size = 0.0f;
   const s32 n = e->texture_count;
   const Ptr<EffectLayerTable> table(e.addr() + sizeof(EffectEntry) + kEffectTextureNameBytes * static_cast<u32>(n));
+  if (fitting < table->layer_count) table->layer_count = static_cast<u8>(fitting);
   const s32 layers = table->layer_count;
   for (s32 i = 0; i < layers; ++i) {
     const EffectLayerP l(table.addr() + sizeof(EffectLayerTable) + sizeof(EffectLayer) * static_cast<u32>(i));

@@ -121,6 +121,11 @@ GAME_FN(0x089c8cdc, Res_EffectLibFindByName, s32, EffectLibReaderP reader, Ptr<c
 // The index of the named effect in the registered library, or -1.
 GAME_FN(0x089c76d4, Res_GetEffectLibrary, s32, Ptr<const char> name);
 GAME_FN(0x089c6fd8, Res_PrepareEffect, void, EffectEntryP entry);
+// How many of an entry's layers lie whole inside the registered effect library (the resource of
+// id 4): its layer count, or fewer where the library's bytes end first; -1 when the entry's head
+// or the head of its layer table lies outside the library. With no library registered the entry
+// is the caller's own, and its layer count answers.
+s32 effect_entry_layers(Game g, EffectEntryP e);
 // Links each model and texture among the registry's entries first .. end - 1 to its next level
 // of detail loaded with it. Reached by address from the loader thread.
 GAME_FN(0x089c3c84, Res_ScanLoadedEntries, void, Ptr<const char> region_key, s32 first, s32 end);

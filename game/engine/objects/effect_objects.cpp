@@ -44,8 +44,9 @@ void effect_setup(Game g, ObjectP o) {
   const s32 n = static_cast<s32>(o->subtype) - kEffectSubtypeBase;
   const EffectEntryP e = Res_EffectLibGetEntry(g, reader, n);
   w->entry = e.addr();
-  if (!e) {
-    // No such entry: the object is refused, and its creation frees it at once.
+  if (!e || effect_entry_layers(g, e) < 0) {
+    // No such entry, or one whose layer table lies outside the library: the object is refused,
+    // and its creation frees it at once.
     Obj_SetState(g, o, OBJ_DYING);
     Res_EffectLibRelease(g, reader);
     return;

@@ -189,6 +189,56 @@ TEST_F(EffectLib, AReplacementStaysInsideItsNameSlot) {
   EXPECT_EQ(m.peek_str(kLibrary + 16 + 16), "NEXT");
 }
 
+// The layer and name counts are data: an entry of the registered library is prepared only as
+// far as the library's bytes go.
+TEST_F(EffectLib, PreparationStaysInsideTheLibrary) {
+  m.poke<u32>(kLibrary, kEffectLibMagic);
+  m.poke<u16>(kLibrary + 8, 3);
+  const u32 first = kLibrary + 16 + 16 * 3;
+  const u32 second = write_entry(first, {}, {Layer{}, Layer{}});
+  // Claims five layers, of which the library holds two whole ones and a part of a third.
+  const u32 end = write_entry(second, {}, {Layer{}, Layer{}}) + 64;
+  m.poke<u8>(second + 16, 5);
+  const u32 size = end - kLibrary;
+  add("EFFECTS", size);
+  entry(32)->data = kLibrary;
+  map_id(kEffectLibraryId, 32);
+  std::vector<u8> past(0x2000, 0x5A);
+  m.poke_bytes(end, past.data(), past.size());
+
+  // Whole entries are prepared as they are.
+  EXPECT_EQ(effect_entry_layers(g(), EffectEntryP(first)), 2);
+  Res_PrepareEffect(g(), EffectEntryP(first));
+  EXPECT_EQ(layer(EffectEntryP(first), 1)->clock_rate, 3.0f);
+
+  const EffectEntryP over(second);
+  EXPECT_EQ(effect_entry_layers(g(), over), 2);
+  Res_PrepareEffect(g(), over);
+  EXPECT_EQ(over->prepared, 1);
+  EXPECT_EQ(m.peek<u8>(second + 16), 2);  // the count the effect objects walk
+  EXPECT_EQ(layer(over, 1)->clock_rate, 3.0f);
+  EXPECT_EQ(m.peek<f32>(end - 64 + 56), 0.0f);  // the cut third layer is left alone
+  std::vector<u8> after(past.size());
+  guest_read(m.ram, end, after.data(), after.size());
+  EXPECT_EQ(after, past);
+
+  // A name count that puts the layer table past the end, or before the entry, and an entry
+  // outside the library: nothing of them is written.
+  for (s16 names : {s16{0x4000}, s16{-2}}) {
+    const EffectEntryP e(first);
+    e->prepared = 0;
+    e->texture_count = names;
+    EXPECT_EQ(effect_entry_layers(g(), e), -1) << names;
+    Res_PrepareEffect(g(), e);
+    EXPECT_EQ(e->prepared, 0) << names;
+  }
+  const EffectEntryP outside(end + 0x100);
+  EXPECT_EQ(effect_entry_layers(g(), outside), -1);
+  Res_PrepareEffect(g(), outside);
+  guest_read(m.ram, end, after.data(), after.size());
+  EXPECT_EQ(after, past);
+}
+
 class LodLinks : public EffectLib {
  protected:
   void SetUp() override {

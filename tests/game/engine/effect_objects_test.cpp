@@ -6,6 +6,7 @@
 #include "game/engine/math/random.h"
 #include "game/engine/model/model_objects.h"
 #include "game/engine/objects/message_router.h"
+#include "game/engine/resources/res_registry.h"
 #include "game/engine/timing/frame_timer.h"
 #include "game/flow/event_scene.h"
 #include "game/gfx/draw/effect_layers.h"
@@ -133,6 +134,25 @@ TEST_F(Effects, AnEntryTheLibraryLacksIsRefused) {
   const s32 live = mgr->live_count;
   EXPECT_FALSE(spawn(10));
   EXPECT_EQ(mgr->live_count, live);
+}
+
+// An entry whose layer table the registered library does not hold (its name count is data) is
+// refused like a missing one: nothing is prepared and no object runs it.
+TEST_F(Effects, AnEntryWhoseLayersLieOutsideTheLibraryIsRefused) {
+  plant_library({{}}, 10);
+  constexpr u32 kIdMap = 0x09480000;
+  *g_CDI_IdTable = Ptr<s16>(kIdMap);
+  (*g_CDI_IdTable)[kEffectLibraryId] = 40;
+  const CdiEntryP library = CDI_EntryAt(g(), g_CDI_Registry.ptr(), 40);
+  library->data = kEffectObjectsLibrary;
+  library->size = 16 + 16 * 10 + 16 + 16 + 128;
+  ASSERT_TRUE(spawn(3));
+  m.poke<s16>(kEffectObjectsLibrary + 16 + 16 * 10 + 4, 0x100);  // 256 names: the table lies past the end
+  const s32 live = mgr->live_count;
+  const size_t prepared = prepare->count();
+  EXPECT_FALSE(spawn(3));
+  EXPECT_EQ(mgr->live_count, live);
+  EXPECT_EQ(prepare->count(), prepared);
 }
 
 TEST_F(Effects, UpdatesAdvanceTheClocksAndEndTheEffect) {
