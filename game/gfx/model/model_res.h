@@ -90,16 +90,19 @@ using ModelSubHeaderP = Ptr<ModelSubHeader>;
 
 // Whether a model file of `size` bytes at `file` holds all that MdlRes_ParseHeader rewrites in
 // place: its header, its part table (`part_count` records of 96 bytes) and, in the layouts that
-// have one, its sub-header. The part table's offset and count come from the file itself, so a
-// registration checks this first: a file that claims more would be relocated over whatever
-// follows it in guest memory.
+// have one, its sub-header, both after the header. The offsets and the count come from the file
+// itself, so a registration checks this first: a file that claims more would be relocated over
+// whatever follows it in guest memory, and a part table over the header would rewrite the
+// header's own offsets, the sub-header's among them, which the relocation reads after the parts
+// (so that the sub-header's words would be written wherever the rewritten offset points).
 inline bool mdlres_relocation_fits(u32 file, u32 size) {
   if (size < sizeof(ModelFileHeader)) return false;
   const ModelFileP f(file);
   const bool sub = f->magic == kModelMagicMdz2 || f->magic == kModelMagicPmd;
   const u64 table = sub ? f->part_table : f->sub_header;
+  if (f->part_count != 0 && table < sizeof(ModelFileHeader)) return false;
   if (table + u64(f->part_count) * sizeof(ModelPart) > size) return false;
-  return !sub || u64(f->sub_header) + sizeof(ModelSubHeader) <= size;
+  return !sub || (f->sub_header >= sizeof(ModelFileHeader) && u64(f->sub_header) + sizeof(ModelSubHeader) <= size);
 }
 
 // A named point fixed to a node, with its rotations about X, Y and Z.

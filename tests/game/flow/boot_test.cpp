@@ -411,7 +411,8 @@ TEST_F(EngineStart, BlockOrReserveThatDoesNotFitEndsTheRun) {
 }
 
 // A model file's part table is relocated in place from the offset and count the file gives: a
-// file that claims more than its bytes hold is registered empty, and nothing after it changes.
+// file that claims more than its bytes hold, or tables over its own header, is registered empty,
+// and nothing after it changes.
 TEST_F(Boot, AModelThatClaimsPartsPastItsFileIsRegisteredEmpty) {
   const Ptr<CdiEntry> entry(0x08900000);
   const Ptr<s16> counters(0x08900100);
@@ -428,6 +429,12 @@ TEST_F(Boot, AModelThatClaimsPartsPastItsFileIsRegisteredEmpty) {
       {0, 1, 0, 0xFFFFFFF0, false},               // an offset far past the file
       {kModelMagicMdz2, 10, 0x40, 0x7E0, true},   // with a sub-header that ends at the file's end
       {kModelMagicMdz2, 10, 0x40, 0x7F0, false},  // a sub-header past it
+      {kModelMagicMdz2, 0, 0, 0x40, true},        // no parts: the table's offset is not read
+      // A part table over the header: relocating its words rewrites the sub-header's offset at
+      // +48 (here to the mesh data's address), and the sub-header's words went there.
+      {kModelMagicMdz2, 1, 10, 0x160, false},
+      {0, 1, 0, 8, false},                     // the plain layout's part table over its header
+      {kModelMagicPmd, 1, 0x40, 0x20, false},  // a sub-header whose table words land on the header
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.parts);
