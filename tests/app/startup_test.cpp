@@ -2,9 +2,7 @@
 // line, a working directory and an environment, judged by its exit status and its output.
 // No window opens: SDL runs on its dummy drivers.
 #include <fcntl.h>
-#include <linux/capability.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +32,7 @@
 #include "runtime/core/sha256.h"
 #include "game/flow/navigation/navigation.h"
 #include "runtime/ge/texture/image_codec.h"
+#include "tests/app/program_runner.h"
 #include "tests/support/build_paths.h"
 #include "tests/support/synthetic_front.h"
 #include "tests/support/synthetic_game.h"
@@ -43,8 +42,6 @@
 #include "tools/fixtures/files.h"
 #include "tools/fixtures/iso_writer.h"
 #include "tools/fixtures/param_sfo.h"
-
-extern char** environ;
 
 namespace {
 
@@ -90,128 +87,6 @@ const std::string k_no_digest =
     "(KESTRIN_BOOT_SHA256 is all zeros). README, \"The game executable's digest\", says how to give it.\n";
 // The test build's digest for a build given none.
 const char* const k_zero_digest = "0000000000000000000000000000000000000000000000000000000000000000";
-
-struct Outcome {
-  int exit_code = -1;  // -1 when ended by a signal
-  int signal = 0;
-  std::string out, err;
-};
-
-std::string slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-// The administrator reads every file whatever its permissions say. A child started "as a
-// player" gives that up first: it drops root's two overrides of file permissions from its
-// bounding set, so that the program it starts does not get them back, and stays root otherwise,
-// so that it reaches the program wherever the build lies (another user, such as nobody, could
-// not start it from a clone in a folder only its owner may enter). It ends with this status when
-// the system does not let it drop them.
-constexpr int kCannotDropOverrides = 124;
-
-// A started child whose output goes to two files.
-struct Child {
-  pid_t pid = -1;
-  std::unique_ptr<TempDir> capture = std::make_unique<TempDir>();
-  std::string out_path() const { return *capture / "out"; }
-  std::string err_path() const { return *capture / "err"; }
-};
-
-// Starts program with args in cwd. The child gets this process's environment without any
-// KESTRIN_ or SR_ variable, SDL on its dummy drivers, a settings file in cwd and the player's
-// folder under cwd, then `env` on top (a null value unsets). It is killed after ten minutes
-// should it hang: a road walk in the sanitizer build on a busy machine takes up to three.
-Child start_program(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
-                    const std::map<std::string, const char*>& env = {}, bool as_player = false) {
-  std::map<std::string, std::string> vars;
-  for (char** e = environ; *e; ++e) {
-    const std::string kv = *e;
-    const size_t eq = kv.find('=');
-    if (eq == std::string::npos) continue;
-    const std::string name = kv.substr(0, eq);
-    if (name.rfind("KESTRIN_", 0) == 0 || name.rfind("SR_", 0) == 0) continue;
-    vars[name] = kv.substr(eq + 1);
-  }
-  vars["SDL_VIDEODRIVER"] = "dummy";
-  vars["SDL_AUDIODRIVER"] = "dummy";
-  vars["KESTRIN_SETTINGS"] = cwd + "/kestrin.toml";
-  vars["XDG_DATA_HOME"] = cwd + "/data";
-  for (const auto& [name, value] : env) {
-    if (value)
-      vars[name] = value;
-    else
-      vars.erase(name);
-  }
-  std::vector<std::string> env_strings;
-  for (const auto& [name, value] : vars) env_strings.push_back(name + "=" + value);
-  std::vector<char*> envp;
-  for (std::string& s : env_strings) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argv_strings{program};
-  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& s : argv_strings) argv.push_back(s.data());
-  argv.push_back(nullptr);
-
-  Child child;
-  const int out_fd = open(child.out_path().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  const int err_fd = open(child.err_path().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (out_fd < 0 || err_fd < 0) {
-    ADD_FAILURE() << "cannot create the capture files";
-    return child;
-  }
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out_fd, STDOUT_FILENO);
-    dup2(err_fd, STDERR_FILENO);
-    if (as_player && (prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0 ||
-                      prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) != 0))
-      _exit(kCannotDropOverrides);
-    if (chdir(cwd.c_str()) != 0) _exit(126);
-    alarm(600);
-    execve(program.c_str(), argv.data(), envp.data());
-    _exit(127);
-  }
-  close(out_fd);
-  close(err_fd);
-  if (pid < 0) ADD_FAILURE() << "cannot run " << program;
-  child.pid = pid;
-  return child;
-}
-
-// Waits for the child's end and collects what it printed.
-Outcome finish(const Child& child) {
-  Outcome r;
-  int status = 0;
-  if (child.pid < 0 || waitpid(child.pid, &status, 0) != child.pid) return r;
-  if (WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
-  r.out = slurp(child.out_path());
-  r.err = slurp(child.err_path());
-  return r;
-}
-
-Outcome run_program(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
-                    const std::map<std::string, const char*>& env = {}) {
-  return finish(start_program(program, args, cwd, env));
-}
-
-// Waits up to 30 s until the child's standard output holds text.
-bool wait_for_output(const Child& child, const std::string& text) {
-  for (int i = 0; i < 3000; ++i) {
-    if (slurp(child.out_path()).find(text) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
-}
-
-std::string describe(const Outcome& r) {
-  return "exit " + std::to_string(r.exit_code) + " signal " + std::to_string(r.signal) + "\n--- stdout\n" + r.out +
-         "--- stderr\n" + r.err;
-}
 
 // A disc laid out like the supported release around a small executable, and that
 // executable's digest for the test build to accept.
