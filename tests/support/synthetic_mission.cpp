@@ -20,6 +20,7 @@
 #include "game/weapons/weapons.h"
 #include "tests/support/synthetic_game.h"
 #include "tests/support/synthetic_stage.h"
+#include "tests/support/synthetic_weapons.h"
 #include "tools/fixtures/aircraft_writer.h"
 #include "tools/fixtures/mission_writer.h"
 #include "tools/fixtures/model_writer.h"
@@ -102,7 +103,8 @@ FixtureMission the_mission() {
   m.placements.push_back(target);
   // Its route (step program 0): on along the road to a point kSyntheticVehicleRouteLength
   // ahead at the entry's own speed (27 km/h), a pause, back to its start at its row's speed,
-  // and round again. Points are given from the map's centre (the units' far point); a point is
+  // firing at the player on the way back (after the road's attack has ended), and round again.
+  // Points are given from the map's centre (the units' far point); a point is
   // reached within 20 units on each axis. The route runs along the attack's line of flight, so
   // the moving vehicle stays in the sweep of the scripted dive.
   const s32 start_z = static_cast<s32>(kSyntheticVehicleStartZ);
@@ -115,12 +117,15 @@ FixtureMission the_mission() {
   pause.kind = kRouteHold;
   pause.values[0] = kVehiclePause;
   FixtureBehaviour back = out;
+  back.param = 1;  // on the way back (after the road's attack has ended) it fires at the player
   back.values[2] = start_z;
   back.values[4] = 0;  // the row's speed
   // The fighter's route (step program 1): a turn toward a point kSyntheticFighterTurnAside to
   // its right at the entry's speed (360 km/h) and yaw rate (30 degrees a second), then across to
   // as far on its left at its row's cruise speed, and round again; both points at its height,
-  // reached within 300 units. The player's coming may break it off into an attack.
+  // reached within 300 units, firing on that second leg at the player within its weapons' reach
+  // (some ten seconds in, after the road's attack). The player's coming may break it off into an
+  // attack.
   FixtureBehaviour turn;
   turn.kind = kRouteTurnToPoint;
   turn.param = kFighterTurnDegrees;
@@ -131,7 +136,7 @@ FixtureMission the_mission() {
   turn.values[4] = kFighterRouteSpeedKmh;
   FixtureBehaviour across = turn;
   across.kind = kRouteGoToPoint;
-  across.param = 0;  // no firing on the way
+  across.param = 1;  // firing on the way
   across.values[0] = -turn.values[0];
   across.values[4] = 0;  // the row's cruise speed
   m.behaviours = {out, pause, back, turn, across};
@@ -141,8 +146,15 @@ FixtureMission the_mission() {
   for (FixtureMissionPlacement& p : m.placements)
     p.pos[0] += SyntheticStage::kStageCentre, p.pos[2] += SyntheticStage::kStageCentre;
   m.script.area_centre_x = m.script.area_centre_z = SyntheticStage::kStageCentre;
-  m.instances[0] = {{}};  // the fighter: row 0, no weapons
-  m.instances[3] = {{}};  // the tank: row 0, no level, no parent
+  // The fighter: row 0, its cannon and its missile at level 1; the tank: row 0, its cannon at
+  // level 1, no parent.
+  FixtureUnitInstance fighter_instance;
+  fighter_instance.byte1 = 1;
+  fighter_instance.byte2 = 1;
+  m.instances[0] = {fighter_instance};
+  FixtureUnitInstance tank_instance;
+  tank_instance.byte1 = 1;
+  m.instances[3] = {tank_instance};
   // The class sizes give each unit its scale and its collision sphere (in hundredths of a
   // world unit): the fighter's 10 units round its 8-unit model, the vehicle's 15 units its
   // 20-unit model, so that the player's shots can hit them.
@@ -152,11 +164,17 @@ FixtureMission the_mission() {
   fighter_row.common.class_index = 0;
   fighter_row.common.hit_points = 40;
   fighter_row.common.engagement_range = 3000.0f;
+  // Both units take aim at aircraft (the player), with their cannon and the fighter's missile.
+  fighter_row.common.target_kinds = TKIND_AIRBORNE;
+  fighter_row.common.level_kind1 = kSyntheticGunLevelKind;
+  fighter_row.common.level_kind2 = kSyntheticMissileLevelKind;
   m.aircraft_rows = {fighter_row};
   FixtureUnitRow vehicle_row;
   vehicle_row.class_index = 1;
   vehicle_row.hit_points = 10;
   vehicle_row.engagement_range = 1500.0f;
+  vehicle_row.target_kinds = TKIND_AIRBORNE;
+  vehicle_row.level_kind1 = kSyntheticGunLevelKind;
   // A tank's row: its speed per update (a 30th of a second) and hull yaw rate in radians per
   // update, its turret's rate (it has no turret flag) and the half-size of the box in which
   // a hostile tank stops it.
@@ -242,34 +260,32 @@ std::vector<SyntheticRegion> synthetic_mission_regions() {
   models[kFighterModelRow] = "FGT05";
   models[kVehicleModelRow] = "TANK";
 
-  // The player's aircraft 0: the standard missile (row 0) and one special weapon (row 1, four
-  // rounds) in the first loadout slot.
+  // The player's aircraft 0: the standard missile, and a special weapon in each of the first
+  // two loadout slots (synthetic_weapons.h).
   FixtureAircraftParams aircraft;
-  aircraft.slots[0] = {1, 4};
-  FixtureWeaponParams missile;
-  missile.weapon_class = 1;
-  FixtureWeaponParams special;
-  special.weapon_class = 2;
+  aircraft.missile_row = static_cast<s8>(kSyntheticMissileKind);
+  aircraft.missile_ammo = kSyntheticMissileRounds;
+  aircraft.slots[0] = {kSyntheticSpecialKind, kSyntheticSpecialRounds};
+  aircraft.slots[1] = {kSyntheticBombKind, kSyntheticSpecialRounds};
 
   const FixtureSoundBankFiles sounds = synthetic_aircraft_sounds();
   std::vector<SyntheticRegion> regions;
-  regions.push_back(
-      {kSyntheticMissionFile,
-       {{"MSCRIPT.OMD", 300, fixture_mission_script(m.script)},
-        {"MOBJ.OMD", 301, fixture_mission_objects(m)},
-        {"NPCOBJ.OMD", 302, fixture_mission_units(m)},
-        {"NPCSEQ.OMD", 303, fixture_mission_empty(5)},
-        {"NPCLEVEL.OMD", 304, fixture_mission_empty(7)},
-        {"MODEL.PRM", 305, fixture_model_prm(models)},
-        {"CONT.PRM", 306, fixture_cont_prm({"", "FIGHTER", "TANK"})},
-        {"PL_PARAM.PRM", 307, fixture_param_table({fixture_aircraft_row(aircraft)})},
-        {"WPN_PRM.PRM", 308, fixture_param_table({fixture_weapon_row(missile), fixture_weapon_row(special)})},
-        {"GUN_PRM.PRM", 309, fixture_param_table({fixture_gun_row(FixtureGunParams{})})},
-        {"PL00_M", 310, player_model()},
-        {"PL00_0_T", 311, fixture_texture(8, 8, kSyntheticAircraftColour)},
-        {"se_ac00_3H", 312, sounds.table},
-        {"se_ac00_B", 313, sounds.data},
-        {"MSNMODEL.DAT", 314, destruction_effects()}}});
+  regions.push_back({kSyntheticMissionFile,
+                     {{"MSCRIPT.OMD", 300, fixture_mission_script(m.script)},
+                      {"MOBJ.OMD", 301, fixture_mission_objects(m)},
+                      {"NPCOBJ.OMD", 302, fixture_mission_units(m)},
+                      {"NPCSEQ.OMD", 303, fixture_mission_empty(5)},
+                      {"NPCLEVEL.OMD", 304, synthetic_unit_levels()},
+                      {"MODEL.PRM", 305, fixture_model_prm(models)},
+                      {"CONT.PRM", 306, fixture_cont_prm({"", "FIGHTER", "TANK"})},
+                      {"PL_PARAM.PRM", 307, fixture_param_table({fixture_aircraft_row(aircraft)})},
+                      {"WPN_PRM.PRM", 308, fixture_param_table(synthetic_weapon_rows())},
+                      {"GUN_PRM.PRM", 309, fixture_param_table(synthetic_gun_rows())},
+                      {"PL00_M", 310, player_model()},
+                      {"PL00_0_T", 311, fixture_texture(8, 8, kSyntheticAircraftColour)},
+                      {"se_ac00_3H", 312, sounds.table},
+                      {"se_ac00_B", 313, sounds.data},
+                      {"MSNMODEL.DAT", 314, destruction_effects()}}});
   regions.push_back({"MSNCOMMON", {{"MSNCOMMONDATA", 320, mission_filler()}}});
   for (const char* code : {"JA", "EN", "FR", "DE", "IT", "ES", "PT"})
     regions.push_back({std::string("MSNTEXT_") + code, {{std::string("MSNTEXT") + code, 321, mission_filler()}}});
@@ -283,6 +299,7 @@ std::vector<SyntheticRegion> synthetic_mission_regions() {
 #define PLANT_TEXT(name, text) game.plant_string(#name, name.addr(), text)
 
 void plant_mission(SyntheticGame& game) {
+  plant_weapons(game);
   for (const SyntheticRegion& r : synthetic_mission_regions()) {
     std::vector<std::vector<u8>> records;
     for (const SyntheticResource& res : r.resources) records.push_back(fixture_cdi_plain(res.name, res.id, res.bytes));

@@ -10,9 +10,12 @@
 //                                     the routes of the fighter and the tank (behaviour
 //                                     entries and step programs)
 //                       NPCOBJ.OMD    their class records and parameter rows
-//                       NPCSEQ.OMD, NPCLEVEL.OMD  empty (no behaviour sequences, no weapons)
+//                       NPCSEQ.OMD    empty (no behaviour sequences)
+//                       NPCLEVEL.OMD  the units' weapon records (the fighter's cannon and
+//                                     missile, the tank's cannon: synthetic_weapons.h)
 //                       MODEL.PRM, CONT.PRM       the model container and class names
-//                       PL_PARAM.PRM  the player's aircraft 0; WPN_PRM.PRM, GUN_PRM.PRM its weapons
+//                       PL_PARAM.PRM  the player's aircraft 0; WPN_PRM.PRM, GUN_PRM.PRM the
+//                                     weapons of the aircraft and the units
 //                       PL00_M, PL00_0_T          the player's model and colour 0
 //                       se_ac00_3H, se_ac00_B     the player's 3D sound bank: its table and samples
 //                                                 (its loops looped)
@@ -22,7 +25,8 @@
 //   planted words of the image:
 //     the name formats of the player's, the fighters' and the ground units' models, the
 //     aircraft tables' names, the player's weapon mount and effect point names, the class-table
-//     words of classes 58 to 60 (focus, aircraft, ground unit), the message, mode and level jump
+//     words of classes 58 to 60 (focus, aircraft, ground unit), the weapon code's words
+//     (synthetic_weapons.h), the message, mode and level jump
 //     tables their handlers index, the per-mission unit rule tables (no rule for any mission),
 //     the model objects' unplaced marker, and the units' placement offsets and ground probe.
 //

@@ -306,11 +306,12 @@ void plant_stage(SyntheticGame& game) {
   game.plant("g_CtrlActionTable", g_CtrlActionTable.addr,
              std::vector<u8>(reinterpret_cast<const u8*>(actions), reinterpret_cast<const u8*>(actions + 17)));
   // The input slots' actions (stick up, down, left, right, the D-pad's four, L+R, L, R, select,
-  // circle, cross, triangle, square): the stick and the D-pad pitch (forward noses down) and
-  // roll or yaw, L+R levels, select changes the view, circle fires a missile, cross the gun,
-  // triangle accelerates and square brakes.
+  // circle, cross, triangle, square): the stick and the D-pad pitch (forward noses down), the
+  // stick rolls and the D-pad yaws, L+R levels, L switches the weapon and R the target, select
+  // changes the view, circle fires a missile, cross the gun, triangle accelerates and square
+  // brakes.
   game.plant("k_ConfigOptionBlock", k_ConfigOptionBlock.addr,
-             std::vector<u8>{1, 0, 6, 7, 1, 0, 4, 5, 8, 4, 5, 16, 13, 12, 10, 9});
+             std::vector<u8>{1, 0, 6, 7, 1, 0, 4, 5, 8, 15, 11, 16, 13, 12, 10, 9});
   const std::pair<const char*, std::pair<u32, f32>> controls[] = {
       {"k_CtrlRudderDecay", {k_CtrlRudderDecay.addr, 0.9f}},
       {"k_CtrlStickScale", {k_CtrlStickScale.addr, 128.0f}},
