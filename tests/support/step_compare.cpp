@@ -361,10 +361,12 @@ bool moved_close(f32 x, f32 y) {
   return std::fabs(x - y) <= kOracleMoveAbsolute + kOracleMoveRelative * std::max(std::fabs(x), std::fabs(y));
 }
 
+// A word that holds a float: zero, or a magnitude from 2^-100 to 2^40 (guest pointers, object
+// handles and small counters are no such floats: their exponent bits are lower).
 bool float_like(u32 v) {
   if ((v & 0x7FFFFFFFu) == 0) return true;
   const u32 e = (v >> 23) & 0xFF;
-  return e >= 127 - 40 && e <= 127 + 40;
+  return e >= 127 - 100 && e <= 127 + 40;
 }
 
 // One word's values over a stretch's steps in both runs; absent where the object is not there.

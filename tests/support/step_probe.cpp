@@ -36,6 +36,9 @@
 
 namespace {
 
+// The sortie's loading screen, asked for once the hangar has launched.
+constexpr const char* kSortieLoading = "screen 21";
+
 // The classes of the class table a handler is looked up in.
 constexpr s32 kTraceClasses = 256;
 
@@ -50,6 +53,7 @@ struct Probe {
   size_t stretch = 0;
   bool begun = false;
   u32 begin = 0;
+  bool equipped = false;  // the scenario's loadout slot is set
   StepPress pad{0, 0};
 };
 Probe s_probe;
@@ -66,6 +70,10 @@ void next_stretch(StepPress pad) {
 void play_scenario() {
   Probe& p = s_probe;
   if (!p.scenario) return;
+  if (p.scenario->loadout_slot >= 0 && !p.equipped && come(kSortieLoading)) {
+    g_Config->byte333 = static_cast<u8>(p.scenario->loadout_slot);  // the equipped loadout slot
+    p.equipped = true;
+  }
   const std::vector<StepStretch>& stretches = p.scenario->stretches;
   while (p.stretch < stretches.size()) {
     const StepStretch& t = stretches[p.stretch];

@@ -30,19 +30,37 @@ struct StepHead {
 };
 
 constexpr u32 kStartCross = PAD_START | PAD_CROSS;
+// In flight (the disc's control map): L switches between the standard missile and the special
+// weapon; the D-pad's left is the rudder.
+constexpr u32 kPadSwitchWeapon = PAD_L;
+constexpr u32 kPadTurn = PAD_LEFT;
 
-// The road's pad, in 30 Hz steps (half the vblanks of the road's own script): START and CROSS
-// for 2 steps of every 20 through the notices, from 60 steps into the title to the hangar, and
-// from 65 steps into the hangar until the sortie's loading screen is asked for; then the attack
-// from the aircraft's appearance, and START 30 steps into the replay.
+// The front end from the notices to the hangar, in 30 Hz steps (half the vblanks of the road's
+// own script): START and CROSS for 2 steps of every 20 through the notices, and from 60 steps
+// into the title until the hangar.
+const StepStretch k_front_notices{"screen 5", 8, {{0, kStartCross}}, 20, 2, "screen 6"};
+const StepStretch k_front_menus{nullptr, 60, {{0, kStartCross}}, 20, 2, "screen 11"};
+
+// The road's pad: the front end, from 65 steps into the hangar the first aircraft, its first
+// special weapon and the launch, until the sortie's loading screen is asked for; in the flight
+// a standard missile and the special weapon fired ahead, then the attack on the vehicle with the
+// gun from the road's own script; START 30 steps into the replay.
 const StepScenario k_road{kStepRoad,
                           {
-                              {"screen 5", 8, {{0, kStartCross}}, 20, 2, "screen 6"},
-                              {nullptr, 60, {{0, kStartCross}}, 20, 2, "screen 11"},
+                              k_front_notices,
+                              k_front_menus,
                               {nullptr, 65, {{0, kStartCross}}, 20, 2, "screen 21"},
                               {"aircraft",
                                0,
                                {{0, 0},
+                                {20, PAD_CIRCLE},  // a standard missile, ahead
+                                {22, 0},
+                                {30, kPadSwitchWeapon},  // the special weapon
+                                {32, 0},
+                                {40, PAD_CIRCLE},  // fired ahead
+                                {42, 0},
+                                {50, kPadSwitchWeapon},  // back to the standard missiles
+                                {52, 0},
                                 {70, 0, 128, 0},           // stick forward: the nose goes down
                                 {79, 0},                   // released: a steady dive toward the vehicle
                                 {85, PAD_CROSS, 128, 62},  // the gun, and a light push across the vehicle
@@ -51,7 +69,42 @@ const StepScenario k_road{kStepRoad,
                               {"screen 20", 30, {{0, PAD_START}, {2, 0}}},
                           }};
 
-const StepScenario* const k_scenarios[] = {&k_road};
+// A minute of the mission: the front end as on the road, the aircraft equipped with its second
+// loadout slot, the bomb. In the flight: a standard missile, a
+// bomb dropped short of the vehicle, a gun burst, then from step 230 (past the vehicle) a level
+// turn held on the rudder, circling a point between the vehicle and the fighter's route,
+// within reach of their weapons, with a missile, a gun burst and a bomb (from level flight, the turn
+// let go for it) every 300 steps, until the run ends some 1800 steps into the flight.
+std::vector<StepPress> mission_flight() {
+  std::vector<StepPress> p{{0, 0},  {20, PAD_CIRCLE},       {22, 0}, {40, kPadSwitchWeapon}, {42, 0}, {50, PAD_CIRCLE},
+                           {52, 0}, {60, kPadSwitchWeapon}, {62, 0}, {70, PAD_CROSS},        {100, 0}};
+  for (u32 at = 230; at < 1800; at += 300) {
+    p.insert(p.end(), {{at, kPadTurn},
+                       {at + 40, kPadTurn | PAD_CIRCLE},
+                       {at + 42, kPadTurn},
+                       {at + 100, kPadTurn | PAD_CROSS},
+                       {at + 130, kPadTurn},
+                       {at + 200, 0},  // level for the bomb
+                       {at + 210, kPadSwitchWeapon},
+                       {at + 212, 0},
+                       {at + 220, PAD_CIRCLE},
+                       {at + 222, 0},
+                       {at + 230, kPadSwitchWeapon},
+                       {at + 232, 0}});
+  }
+  return p;
+}
+
+const StepScenario k_mission{kStepMission,
+                             {
+                                 k_front_notices,
+                                 k_front_menus,
+                                 {nullptr, 65, {{0, kStartCross}}, 20, 2, "screen 21"},
+                                 {"aircraft", 0, mission_flight()},
+                             },
+                             1};
+
+const StepScenario* const k_scenarios[] = {&k_road, &k_mission};
 
 }  // namespace
 

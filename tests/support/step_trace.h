@@ -129,10 +129,16 @@ struct StepStretch {
 struct StepScenario {
   const char* name;
   std::vector<StepStretch> stretches;
+  // The loadout slot the aircraft is equipped with once the sortie's loading screen is asked
+  // for (the configuration's byte the hangar's weapon list sets), -1 the hangar's choice.
+  s8 loadout_slot = -1;
 };
 // The scenario of that name, or null.
 const StepScenario* step_scenario(std::string_view name);
 
-// The road: the front end from the notice screen to the sortie, the attack on the ground
-// vehicle, START into the replay, the results.
+// The road: the front end from the notices to the sortie, a missile and the special weapon fired,
+// the attack on the ground vehicle, START into the replay, the results.
 inline constexpr const char* kStepRoad = "road";
+// A minute of the mission with the units acting: the player fires the gun, missiles and bombs
+// while circling within their reach.
+inline constexpr const char* kStepMission = "mission";
