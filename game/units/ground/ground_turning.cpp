@@ -11,8 +11,11 @@ namespace {
 constexpr u32 kPoseAimMatrix = 64;
 constexpr s16 kGroundTurningClassFixedMount = 233;  // its rotation is set by the movement step
 constexpr s32 kAntiObjectGun = 7;
-constexpr u32 OBJF_ANTI_OBJECT_TARGET = 0x40;    // an object the type-3 anti-object mode shoots at
-constexpr u32 OBJF_OWNER_SIDE_MASK = 0x1 | 0x4;  // its owner's flags that make it a target
+// The second flag word (+140) of the objects the anti-object mode looks at: a projectile in
+// flight carries 0x40 there (the weapons set it, and clear it at the impact), and its owner
+// the player's bit 0x1 or the player's side bit 0x4 (UNITF_SIDE0).
+constexpr u32 kAntiObjectShotFlag = 0x40;
+constexpr u32 kAntiObjectOwnerFlags = 0x1 | UNITF_SIDE0;
 
 // Step s limited to [-rate, rate].
 f32 clamp_rate(f32 s, f32 rate) {
@@ -76,9 +79,9 @@ UnitP find_anti_object_target(Game g, UnitP o) {
   GuestFrame frame(g);
   const Vec4P d = frame.alloc<Vec4>();
   for (ObjectP x = Obj_First(g, mgr); x; x = Obj_Next(g, mgr, x)) {
-    if (!(x->flags & OBJF_ANTI_OBJECT_TARGET)) continue;
+    if (!(as_unit(x)->unit_flags & kAntiObjectShotFlag)) continue;
     const ObjectP owner = Obj_GetOwner(g, x);
-    if (!owner || !(owner->flags & OBJF_OWNER_SIDE_MASK)) continue;
+    if (!owner || !(as_unit(owner)->unit_flags & kAntiObjectOwnerFlags)) continue;
     Vec4_Diff(g, d, as_unit(x).at(&CombatUnit::pos), o.at(&CombatUnit::pos));
     const f32 dist = Vec4_Length(g, d);
     if (k_GroundAntiObjectNear < dist && dist < k_GroundAntiObjectFar) return as_unit(x);

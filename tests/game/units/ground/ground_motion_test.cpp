@@ -258,21 +258,27 @@ TEST_F(GroundMotion, TypeThreeAntiObjectModeShootsTheFirstObjectInItsBand) {
   EXPECT_TRUE(vec_bits(u.obj->pos, u.obj->velocity));
   EXPECT_EQ(fire_at->count(), 0u);
 
-  // Objects of the walk: too near, unowned by a side, wrong flag, then two that fit.
-  const auto object = [&](u32 i, u32 flags, Vec4 p, u32 owner_flags) {
+  // Objects of the walk, by their second flag word (+140): a projectile in flight carries 0x40
+  // there (the weapons' flag), its owner the player's bit 0x1 or the player's side 0x4. Too
+  // near, owned by the other side, no projectile, a model object whose draw flags (+136) hold
+  // 0x40 (the player aircraft's object flags 0x200040, its second word 0x1001), then two that fit.
+  const auto object = [&](u32 i, u32 flags, Vec4 p, u32 owner_flags, u32 object_flags = 0) {
     const ObjectP o(unit_life::kSpawned + 320 * i);
-    o->flags = flags;
+    as_unit(o)->unit_flags = flags;
+    o->flags = object_flags;
     as_unit(o)->pos = p;
     const ObjectP owner(unit_life::kSpawned + 320 * (i + 10));
-    owner->flags = owner_flags;
+    as_unit(owner)->unit_flags = owner_flags;
+    owner->flags = object_flags;
     owners[o.addr()] = owner;
     walk.push_back(o);
     return o;
   };
   object(0, 0x40, Vec4{60.0f, 20.0f, 30.0f, 0.0f}, 0x1);
-  object(1, 0x40, Vec4{1000.0f, 20.0f, 30.0f, 0.0f}, 0x2);
-  object(2, 0x20, Vec4{1000.0f, 20.0f, 30.0f, 0.0f}, 0x4);
-  const ObjectP hit = object(3, 0x40, Vec4{10.0f, 20.0f, 1030.0f, 0.0f}, 0x4);
+  object(1, 0x40, Vec4{1000.0f, 20.0f, 30.0f, 0.0f}, UNITF_SIDE1);
+  object(2, 0x20, Vec4{1000.0f, 20.0f, 30.0f, 0.0f}, UNITF_SIDE0);
+  object(5, 0x1001, Vec4{1000.0f, 20.0f, 30.0f, 0.0f}, 0x1001, 0x200040);
+  const ObjectP hit = object(3, 0x40, Vec4{10.0f, 20.0f, 1030.0f, 0.0f}, UNITF_SIDE0);
   object(4, 0x40, Vec4{500.0f, 20.0f, 30.0f, 0.0f}, 0x1);
   turn(u);
   EXPECT_EQ(u.rec->target, as_unit(hit));
