@@ -415,8 +415,9 @@ void draw_billboard(Game g, UnitP o, GroundWorkP w) {
   const ObjectP camera = Camera_GetActive(g);
   Vec4_Diff(g, d, o.at(&CombatUnit::pos), as_unit(camera).at(&CombatUnit::pos));
   Gfx_BeginObjectBounded(g, g_Gfx.ptr(), d);
-  // Only class 179 of missions 4 and 5 has a point to draw to.
-  const s8 mission = g_MissionWork->mission_index;
+  // Only class 179 of missions 4 and 5 has a point to draw to: the configured mission number,
+  // which names the mission's files, not its place in the campaign table.
+  const s8 mission = Config_GetMissionId(g, g_Config.ptr());
   if (r && r->class_record->class_id == kClassBeacon && (mission == 4 || mission == 5)) {
     if (mission == 4)
       Vec4_Set(g, p, k_GroundBeaconX4, k_GroundBeaconY, k_GroundBeaconZ4, 0.0f);

@@ -626,7 +626,8 @@ TEST_F(GroundObject, TheDrawPassesPoseTheSpinnerAndDrawTheBeaconBillboard) {
   const Mtx turned = *MtxP(kGroundCamera + 0x100 + 64 * 7);
   EXPECT_TRUE(near(std::cos(0.75f), turned.m[0][0], 1e-5f));
 
-  // Class 179's billboard in missions 4 and 5, from its position to the mission's point.
+  // Class 179's billboard in missions 4 and 5 (the configured mission number, which the
+  // campaign index need not equal), from its position to the mission's point.
   byte327 = 1;
   *g_FocusFarPoint = Vec4{1000.0f, 0.0f, 2000.0f, 0.0f};
   m.fake(Camera_GetActive, [](Game) { return ObjectP(kGroundCamera); });
@@ -636,17 +637,21 @@ TEST_F(GroundObject, TheDrawPassesPoseTheSpinnerAndDrawTheBeaconBillboard) {
   m.fake(Model_DrawBillboard, [&](Game, Ptr<const Vec4>, Ptr<const Vec4> p1, f32, u32, u32) { points.push_back(*p1); });
   GroundUnit beacon = create({.type = 2, .class_id = 179});
   for (const s8 mission : {s8{4}, s8{5}, s8{6}}) {
-    g_MissionWork->mission_index = mission;
+    mission_id = mission;
+    g_MissionWork->mission_index = static_cast<s8>(mission + 10);
     send_msg(beacon, kDrawBillboard);
   }
-  EXPECT_EQ(begin.count(), 3u);
-  EXPECT_EQ(end.count(), 3u);
+  mission_id = 7;
+  g_MissionWork->mission_index = 4;
+  send_msg(beacon, kDrawBillboard);
+  EXPECT_EQ(begin.count(), 4u);
+  EXPECT_EQ(end.count(), 4u);
   ASSERT_EQ(points.size(), 2u);
   EXPECT_TRUE(vec_bits(Vec4{1010.0f, 20.0f, 2030.0f, 0.0f}, points[0]));
   EXPECT_TRUE(vec_bits(Vec4{1040.0f, 20.0f, 2050.0f, 0.0f}, points[1]));
   byte327 = 0;
   send_msg(beacon, kDrawBillboard);
-  EXPECT_EQ(begin.count(), 3u);
+  EXPECT_EQ(begin.count(), 4u);
 }
 
 TEST_F(GroundObject, MessagesAbove27DoNothingAndAnUnknownBlockTraps) {
