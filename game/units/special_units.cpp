@@ -243,6 +243,8 @@ GAME_BODY(Npc_PoseClass228Nodes, void, UnitP o, RecordP r) {
   for (s32 n : nodes) {
     if (n < 0) continue;
     const MtxP node = Model_GetNodeMatrix(g, self(o), n);
+    // A model the draw gave no matrices (no room left in the frame) has none to collapse.
+    if (!node) continue;
     Mtx_Identity(g, collapse);
     *zero = Vec4{};
     Mtx_ScaleAxes(g, collapse, zero);

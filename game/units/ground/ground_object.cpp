@@ -391,7 +391,11 @@ void draw_spinner(Game g, UnitP o, RecordP r) {
     nodes[i] = Model_FindNode(g, obj, Ptr<const char>(g_GroundSpinnerNodes.addr + kNodeNameSize * (kDrivenNodes + i)));
   Mtx_RotY(g, turn, r->turret_yaw);
   for (s32 i = 0; i < kTurnedNodes; ++i) {
+    // A name the model lacks (-1) would name the matrix before the model's first, and a model
+    // the draw gave no matrices (no room left in the frame) has none: neither is turned.
+    if (nodes[i] < 0) continue;
     const MtxP nm = Model_GetNodeMatrix(g, obj, nodes[i]);
+    if (!nm) continue;
     Mtx_Mul(g, nm, turn, nm);
   }
 }

@@ -209,6 +209,12 @@ TEST_F(SpecialUnits, Class228DrawsAgainAndCollapsesItsNodes) {
   u.rec->flags |= 0x40;
   Npc_PoseClass228Nodes(g(), u.obj, u.rec);
   EXPECT_EQ(m.peek<f32>(kSpecialNodes), 0.0f);
+  // A frame whose draw found no room for the model's matrices gives none: nothing is written
+  // (the matrix would be at guest address 0).
+  m.fake(Model_GetNodeMatrix, [](Game, ObjectP, s32) { return MtxP{}; });
+  for (u32 i = 0; i < 64; i += 4) m.poke<u32>(i, 0x5a5a5a5a);
+  Npc_PoseClass228Nodes(g(), u.obj, u.rec);
+  for (u32 i = 0; i < 64; i += 4) EXPECT_EQ(m.peek<u32>(i), 0x5a5a5a5au) << i;
 
   // Another class, or the configuration byte not 1: nothing.
   fill(kSpecialNodes);

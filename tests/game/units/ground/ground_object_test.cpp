@@ -5,6 +5,8 @@
 #include "tests/game/units/ground/ground_fixture.h"
 #include "tests/support/registration.h"
 
+#include <cstring>
+
 #include "game/engine/model/model_objects.h"
 #include "game/engine/objects/object_services.h"
 #include "game/engine/objects/polygon_clip.h"
@@ -599,11 +601,18 @@ TEST_F(GroundObject, TheDrawPassesPoseTheSpinnerAndDrawTheBeaconBillboard) {
     std::string n;
     for (u32 i = 0; i < 12 && m.peek<char>(name.addr() + i); ++i) n += m.peek<char>(name.addr() + i);
     names.push_back(n);
-    return static_cast<s32>(names.size()) == 2 ? -1 : static_cast<s32>(names.size());
+    // The second driven and the last turned node are missing from the model.
+    const s32 found = static_cast<s32>(names.size());
+    return found == 2 || found == 9 ? -1 : found;
   });
   auto& drive = m.fake(Anim_DriveNode);
-  auto& node_matrix =
-      m.fake(Model_GetNodeMatrix, [](Game, ObjectP, s32 n) { return MtxP(kGroundCamera + 0x100 + 64 * n); });
+  // Node 8 has no matrix this frame (the draw found no room for the model's matrices).
+  auto& node_matrix = m.fake(Model_GetNodeMatrix, [](Game, ObjectP, s32 n) {
+    return n == 8 ? MtxP{} : MtxP(kGroundCamera + 0x100 + 64 * static_cast<u32>(n));
+  });
+  for (u32 i = 0; i < 64; i += 4) m.poke<u32>(i, 0x5a5a5a5a);
+  const MtxP before_first(kGroundCamera + 0x100 - 64);
+  const Mtx kept = *before_first;
   m.fake(Obj_BuildMatrix);
   auto& draw = m.fake(Model_DrawObject);
   for (s32 i = 0; i < 9; ++i) {
@@ -620,7 +629,14 @@ TEST_F(GroundObject, TheDrawPassesPoseTheSpinnerAndDrawTheBeaconBillboard) {
   EXPECT_EQ(drive.count(), 5u);  // the second was not found
   EXPECT_EQ(std::get<0>(drive[0]), spinner.obj.addr() + 80);
   EXPECT_EQ(std::get<2>(drive[0]), kNodeDrive);
-  EXPECT_EQ(node_matrix.count(), 3u);
+  // Only the nodes found are asked for a matrix, and only a matrix that exists is turned: the
+  // one before the first (index -1) and guest address 0 are left as they were.
+  ASSERT_EQ(node_matrix.count(), 2u);
+  EXPECT_EQ(std::get<1>(node_matrix[0]), 7);
+  EXPECT_EQ(std::get<1>(node_matrix[1]), 8);
+  const Mtx after = *before_first;
+  EXPECT_EQ(std::memcmp(&kept, &after, sizeof(Mtx)), 0);
+  for (u32 i = 0; i < 64; i += 4) EXPECT_EQ(m.peek<u32>(i), 0x5a5a5a5au) << i;
   EXPECT_EQ(std::get<2>(draw[0]), 3u);
   // Each turned node matrix is the turn times itself: identity becomes the turn by 0.75.
   const Mtx turned = *MtxP(kGroundCamera + 0x100 + 64 * 7);
