@@ -6,8 +6,10 @@
 
 namespace {
 
-// Record flag of a unit that comes back at the position it saved (the respawn of ground units).
-constexpr u32 RECF_RETURN_AT_SAVED = 0x2;
+// Record flag 0x2 of a slot spawned for a match: with it the unit's missiles are held back
+// (in play mode 2 the missile routine fires none; RECF_RESTRAINED of the weapons). A unit
+// spawned with the respawn setting fires freely.
+constexpr u32 RECF_MATCH_RESTRAINED = 0x2;
 // Cleared from a unit's flags when it is re-sided: destroyed by the player, damaged, hit.
 constexpr u32 kResideClearedFlags = UNITF_PLAYER_KILL | UNITF_DAMAGED | UNITF_HIT;
 constexpr u32 kSideBits = UNITF_SIDE0 | UNITF_SIDE1 | UNITF_SIDE2;
@@ -34,11 +36,11 @@ void relevel(Game g, Ptr<WeaponSlot> w, s8 kind, s8 row, u8 level) {
   w->record = Entity_GetMissionRecord(g, kind, row, level);
 }
 
-void set_return_flag(RecordP r, s32 respawn) {
+void set_restraint(RecordP r, s32 respawn) {
   if (respawn == 0)
-    r->flags = r->flags | RECF_RETURN_AT_SAVED;
+    r->flags = r->flags | RECF_MATCH_RESTRAINED;
   else
-    r->flags = r->flags & ~RECF_RETURN_AT_SAVED;
+    r->flags = r->flags & ~RECF_MATCH_RESTRAINED;
 }
 
 }  // namespace
@@ -112,7 +114,7 @@ GAME_BODY(Entity_SpawnSlot, void, s32 n, s32 mode, s32 respawn) {
 
   const UnitP o = g_EntitySlots[n]->object;
   if (o) {
-    if (const RecordP r = g_EntitySlots[n]->record) set_return_flag(r, respawn);
+    if (const RecordP r = g_EntitySlots[n]->record) set_restraint(r, respawn);
     u32 flags = o->unit_flags & ~kResideClearedFlags & ~kSideBits;
     if (mode == 0) flags |= UNITF_SIDE0;
     if (mode == 1) flags |= UNITF_SIDE1;
@@ -122,7 +124,7 @@ GAME_BODY(Entity_SpawnSlot, void, s32 n, s32 mode, s32 respawn) {
   }
   Mission_ActionSpawn(g, static_cast<u8>(n));
   // A full object pool leaves the slot without a record: only the placement was written.
-  if (const RecordP r = g_EntitySlots[n]->record) set_return_flag(r, respawn);
+  if (const RecordP r = g_EntitySlots[n]->record) set_restraint(r, respawn);
 }
 
 GAME_BODY(Entity_SetSideUnitsState, void, s32 side, s32 state) {

@@ -39,7 +39,8 @@ GAME_FN(0x088f4f4c, Entity_SlotObject, UnitP, s32 n);
 // Sets the step of slot n's step program (through the mission's route action).
 GAME_FN(0x088f4f98, Entity_SetSlotStep, void, s32 n, s32 step);
 // Gives placement n the side code of the mode (1, 2, else 0), then re-sides the live unit of
-// the slot or spawns it; `respawn` 0 makes the unit come back at its saved position.
+// the slot or spawns it; `respawn` 0 sets record flag 0x2, which holds the unit's missiles
+// back (the weapons' restrained fire), 1 clears it.
 GAME_FN(0x088f4fdc, Entity_SpawnSlot, void, s32 n, s32 mode, s32 respawn);
 // State 0, 1 or 2 of the side's objective units: their steps, hit points and event flags.
 GAME_FN(0x088f5320, Entity_SetSideUnitsState, void, s32 side, s32 state);
