@@ -66,8 +66,20 @@ GAME_BODY(Draw_ModelPart, void, GfxStateP gfx, Ptr<const Mtx> world, u32 layer, 
 
   const Vec4P p = f.alloc<Vec4>();
   const MtxP shape = f.alloc<Mtx>(3);  // S, Z, then S·Z·O
+  // The instance count comes from the library's data. The instances stop where the list has no
+  // room for a whole one (those past a full list would only be dropped word by word, the first
+  // of them half written), and once the time has left the window for good: it only falls as the
+  // instances go on (or rises, with a negative spacing).
+  const u32 instanceBytes = 4 * (13 + (uScale < one ? 1 : 0) + 1 + 2);
   for (s32 i = 0; i < l->instances; ++i, t -= spacing) {
-    if (t < 0.0f || duration < t) continue;
+    if (t < 0.0f || duration < t) {
+      if ((t < 0.0f && spacing >= 0.0f) || (duration < t && spacing <= 0.0f)) break;
+      continue;
+    }
+    if (!ge_list_fits(ge_current_list(), instanceBytes, kGeListCloseBytes)) {
+      ge_list_overflow(g, ge_current_list(), "an effect layer's instances");
+      break;
+    }
     const s32 key = static_cast<s32>((l->firstKey + static_cast<u32>(i)) % kLayerKeys);
     const Vec4 a = keysA[key];
     const Vec4 b = keysB[key];

@@ -150,6 +150,25 @@ TEST_F(Layers, TextureStripAndOwnOrientation) {
   EXPECT_EQ(std::get<1>(culling->calls[1]), 1);
 }
 
+// A library's instance count drawn into a list that holds three instances: the drawer stops
+// at the first that does not fit whole, with one loss counted, and computes no more.
+TEST_F(Layers, InstancesStopWhereTheListIsFull) {
+  l->instances = 100000;
+  l->timeSpan = 0.0001f;  // every instance inside the window
+  l->endTime = 10.0f;
+  const GeListP list = ge_current_list();
+  constexpr u32 kSetupBytes = 5 * 4, kInstanceBytes = 16 * 4;
+  list->size = kSetupBytes + 3 * kInstanceBytes + 40;
+  m.spy({Mtx_TransformPoint.addr});
+  const u32 lost = g_GeListOverflowLog->dropped;
+  Draw_ModelPart(g(), g_Gfx.ptr(), Ptr<const Mtx>(kWorld), kLayer, 5.0f, 1.0f, 1.0f, 0.0f);
+  const std::vector<u32> w = words(list, list->start);
+  ASSERT_EQ(w.size(), (kSetupBytes + 3 * kInstanceBytes) / 4);
+  EXPECT_EQ(w.back(), 0x04050004u);  // the last word is a whole instance's draw
+  EXPECT_EQ(m.spied.size(), 3u);
+  EXPECT_EQ(g_GeListOverflowLog->dropped, lost + 1);
+}
+
 TEST_F(Layers, BeginAndEndWords) {
   const u32 from = ge_current_list()->writePtr;
   *g_FrameBaseColor = 0x80112233;
