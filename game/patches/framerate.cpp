@@ -9,6 +9,7 @@
 
 #include "game/engine/config/config.h"
 #include "game/engine/input/input.h"
+#include "game/engine/math/random.h"
 #include "game/engine/sysdlg/save_request.h"
 #include "game/engine/objects/message_router.h"
 #include "game/flow/frame_driver.h"
@@ -35,7 +36,9 @@
 #include "game/multiplayer/modes/flags.h"
 #include "game/patches/framerate_internal.h"
 #include "game/patches/hook.h"
+#include "game/player/camera.h"
 #include "game/player/flight_model.h"
+#include "game/player/player.h"
 #include "game/player/player_combat.h"
 #include "game/replay/replay.h"
 #include "game/replay/replay_playback.h"
@@ -124,6 +127,11 @@ constexpr PatchHook k_fps_hooks[] = {
     // The frame loop's own per-frame steps (framerate_wrappers.cpp).
     patch_hook(Config_TickClock, clock_30, &g_fps_slots.clock),
     patch_hook(VLM_Savedata_PollAndFrameCountdown, savedata_30, &g_fps_slots.savedata),
+    // The flight's classes that run at every tick (framerate_flight.cpp).
+    patch_hook(Player_FlightFSM, player_60, &g_fps_slots.player),
+    patch_hook(Player_UpdateDeath, death_30, &g_fps_slots.death),
+    patch_hook(Player_UpdateLost, lost_30, &g_fps_slots.lost),
+    patch_hook(Camera_Handler, camera_60, &g_fps_slots.camera),
 };
 
 // The accounting starts afresh: the next update counts one vblank (two during a movie).
@@ -137,6 +145,7 @@ void reset_accounting() {
   g_fps.drop_held = false;
   g_fps.replay_presses = {};
   g_fps.step_presses = {};
+  g_fps.random_kept = false;
 }
 
 }  // namespace
@@ -190,6 +199,14 @@ void framerate_movie_end() {
 
 void framerate_update_delta(u8* ram, u32 block) {
   if (block != g_FrameTimer.addr || !g_fps.enabled) return;
+  // The random numbers drawn in a tick with no 30 Hz step (by what runs at every tick: the
+  // camera's shake, the HUD's) are given back, so that the game's shared sequence advances once
+  // per 30 Hz frame, as at 30 FPS, and the units draw the numbers they would draw there.
+  if (g_fps.random_kept) {
+    g_RandDefaultRecord->state_lo = g_fps.random_lo;
+    g_RandDefaultRecord->state_hi = g_fps.random_hi;
+    g_fps.random_kept = false;
+  }
   const u32 now = static_cast<u32>(patch_vblank_count());
   const u32 elapsed = g_fps.have_tick ? now - g_fps.previous_tick : framerate_is_60() ? 1u : 2u;
   g_fps.previous_tick = now;
@@ -212,6 +229,11 @@ void framerate_update_delta(u8* ram, u32 block) {
   g_fps.legacy_steps = steps;
   g_fps.rate_steps = static_cast<u32>(std::max(rate, 0));
   g_fps.legacy_fraction = fraction;
+  if (steps == 0 && framerate_is_60()) {
+    g_fps.random_lo = g_RandDefaultRecord->state_lo;
+    g_fps.random_hi = g_RandDefaultRecord->state_hi;
+    g_fps.random_kept = true;
+  }
 
   g_FrameTimer->delta = delta;
   g_FrameTimer->deltaRounded = delta;

@@ -11,6 +11,8 @@
 //   framerate_replay.cpp    the wrappers of the replay's recorder, playback and puppets
 //   framerate_objects.cpp   every object's update a 30 Hz step, but for the classes that run at
 //                           every tick
+//   framerate_flight.cpp    the wrappers of the flight's classes that run at every tick: the
+//                           player's aircraft and the camera
 #pragma once
 #include "runtime/core/guest_context.h"
 

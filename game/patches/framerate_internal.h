@@ -62,6 +62,10 @@ struct FramerateState {
   // The step being run, 0 for the first of the tick.
   u32 step_index;
   FpsMissionFrames mission_frames;
+  // The random generator's state at the start of a tick with no 30 Hz step, put back at the start
+  // of the next tick.
+  bool random_kept;
+  u32 random_lo, random_hi;
 };
 extern FramerateState g_fps;
 
@@ -113,8 +117,9 @@ struct FramerateSlots {
   RecompFn window, dialog, reveal, cursor, repeat;                                         // the menus
   RecompFn hangar_model, hangar_picture, hangar_view, shop_model, shop;                    // the hangar and the shop
   RecompFn replay_record, replay_control, replay_ballistic, replay_spin, replay_node_set;  // the replay
-  RecompFn router;           // the object manager's dispatch
-  RecompFn clock, savedata;  // the frame loop's per-frame steps
+  RecompFn router;                       // the object manager's dispatch
+  RecompFn clock, savedata;              // the frame loop's per-frame steps
+  RecompFn player, death, lost, camera;  // the flight
 };
 extern FramerateSlots g_fps_slots;
 
@@ -163,6 +168,12 @@ void replay_node_set_30(GuestContext* ctx, u8* ram);
 void framerate_objects_prepare();
 bool framerate_runs_every_tick(u32 handler);
 void router_30(GuestContext* ctx, u8* ram);
+
+// The flight (framerate_flight.cpp).
+void player_60(GuestContext* ctx, u8* ram);
+void death_30(GuestContext* ctx, u8* ram);
+void lost_30(GuestContext* ctx, u8* ram);
+void camera_60(GuestContext* ctx, u8* ram);
 
 // The wrappers (framerate_wrappers.cpp).
 void mission_30(GuestContext* ctx, u8* ram);

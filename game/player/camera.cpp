@@ -29,7 +29,6 @@ IMAGE_CONST(0x08a431d0, f32, k_LookPitchScale);
 IMAGE_CONST(0x08a431d4, f32, k_LookYawScale);        // views 0 and 2
 IMAGE_CONST(0x08a431d8, f32, k_LookLowAltitude);     // below it the look cannot pitch up (views 0, 2)
 IMAGE_CONST(0x08a431dc, f32, k_LookYawScaleInside);  // view 1
-IMAGE_CONST(0x08a431e0, f32, k_LookSmoothing);       // divisor of the look angles' approach
 IMAGE_CONST(0x08a431e4, f32, k_ShakeAccelLo);
 IMAGE_CONST(0x08a431e8, f32, k_ShakeAccelHi);
 IMAGE_CONST(0x08a431ec, f32, k_ShakeBrakeLo);
@@ -38,12 +37,8 @@ IMAGE_CONST(0x08a4318c, f32, k_CamDefaultFov);  // after a mode change
 IMAGE_CONST(0x08a43078, f32, k_FreeLookPitchLimit);
 IMAGE_CONST(0x08a4307c, f32, k_FreeLookRollLimit);
 IMAGE_CONST(0x08a43080, f64, k_FreeLookAngleScale);  // degrees of the live row's +388 into the pitch limit
-IMAGE_CONST(0x08a43158, f32, k_FovRelaxStep);
 IMAGE_CONST(0x08a4315c, f32, k_FovCap);
-IMAGE_CONST(0x08a43160, f32, k_UpAlignLimit);  // |dot(direction, up)| below it: up made perpendicular
-IMAGE_CONST(0x08a4317c, f32, k_RigRate);
-IMAGE_CONST(0x08a43180, f32, k_RigRateInsideTracking);
-IMAGE_CONST(0x08a43184, f32, k_RigRateInside);
+IMAGE_CONST(0x08a43160, f32, k_UpAlignLimit);      // |dot(direction, up)| below it: up made perpendicular
 IMAGE_CONST(0x08a43188, f32, k_RecedeClearance);   // view 4: the eye's base above the terrain
 GUEST_VAR(0x08a43060, u32[6], g_CameraFlagTable);  // five bodies for six entries
 GUEST_VAR(0x08a43164, u32[6], g_CameraPlaceTable);

@@ -192,6 +192,19 @@ GUEST_VAR(0x08a8b990, Vec4, g_FlyByLastPosition);
 GUEST_VAR(0x08a8b9a0, f32, g_FlyByDistance);
 GUEST_VAR(0x08a8b9a8, u8, g_FlyByReady);
 GUEST_VAR(0x08a8b9b0, Vec4, g_FlyByOffset);
+// The camera's per-frame steps and approaches (the 60 FPS mode scales them to its ticks): the
+// field of view's relaxation toward its cap and the nose view's zoom, a step a frame; the chase
+// distance's walk, a step a frame; the rig's approach of its desired eye, target and up, a
+// fraction a frame (outside, inside, inside while tracking); the look angles' approach, a
+// divisor; the fly-by distance's decay, a factor a frame.
+IMAGE_CONST(0x08a43158, f32, k_FovRelaxStep);
+IMAGE_CONST(0x08a43094, f32, k_NoseZoomStep);
+IMAGE_CONST(0x08a430c4, f32, k_ChaseStep);
+IMAGE_CONST(0x08a4317c, f32, k_RigRate);
+IMAGE_CONST(0x08a43184, f32, k_RigRateInside);
+IMAGE_CONST(0x08a43180, f32, k_RigRateInsideTracking);
+IMAGE_CONST(0x08a431e0, f32, k_LookSmoothing);
+IMAGE_CONST(0x08a430fc, f32, k_FlyByDecay);
 // The cockpit model and the hangar camera.
 GUEST_VAR(0x08a8bedc, ObjectP, g_CockpitObject);
 GUEST_VAR(0x08a8bee0, u32, g_CockpitHandle);

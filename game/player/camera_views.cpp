@@ -17,7 +17,6 @@ namespace {
 IMAGE_CONST(0x08a43088, f32, k_NoseDistance);
 IMAGE_CONST(0x08a4308c, f32, k_NoseTargetZ);
 IMAGE_CONST(0x08a43090, f32, k_NoseUp);
-IMAGE_CONST(0x08a43094, f32, k_NoseZoomStep);
 GUEST_VAR(0x08a43098, u32[5], g_NoseLookTable);  // one entry per look mode
 IMAGE_CONST(0x08a430ac, f32, k_CockpitDistance);
 IMAGE_CONST(0x08a430b0, f32, k_CockpitTargetZ);
@@ -25,7 +24,6 @@ IMAGE_CONST(0x08a430b4, f32, k_CockpitUp);
 IMAGE_CONST(0x08a430b8, f32, k_CockpitBehindZ);  // a tracked object behind: its z in the aircraft's axes
 IMAGE_CONST(0x08a430bc, f32, k_CockpitBelowY);   // a tracked object below: its y
 IMAGE_CONST(0x08a430c0, f32, k_ChaseUp);
-IMAGE_CONST(0x08a430c4, f32, k_ChaseStep);
 IMAGE_CONST(0x08a430c8, f64, k_ChaseFarFactor);   // of |chase_eye_z|, with the throttle forward
 IMAGE_CONST(0x08a430d0, f64, k_ChaseNearFactor);  // with the brake
 IMAGE_CONST(0x08a430d8, f32, k_ChaseTrackHeight);
@@ -37,7 +35,6 @@ IMAGE_CONST(0x08a430ec, f32, k_RecedeChaseStep);
 IMAGE_CONST(0x08a430f0, f32, k_FlyByOffsetX);
 IMAGE_CONST(0x08a430f4, f32, k_FlyByOffsetY);
 IMAGE_CONST(0x08a430f8, f32, k_FlyByOffsetZ);
-IMAGE_CONST(0x08a430fc, f32, k_FlyByDecay);
 IMAGE_CONST(0x08a43100, f32, k_FlyByClearance);
 GUEST_VAR(0x08a43104, u32[20], g_FilmKindTable);  // projectile kinds 10..29
 IMAGE_CONST(0x08a43154, f32, k_ProjectileUp);

@@ -13,6 +13,7 @@
 #include "game/frontend/sortie/sortie_screens.h"
 #include "game/frontend/title_screens.h"
 #include "game/engine/config/config.h"
+#include "game/engine/math/random.h"
 #include "game/engine/sysdlg/save_request.h"
 #include "game/engine/objects/message_router.h"
 #include "game/engine/objects/object_services.h"
@@ -33,6 +34,7 @@
 #include "game/multiplayer/front/net_task.h"
 #include "game/multiplayer/match/match_state.h"
 #include "game/multiplayer/modes/flags.h"
+#include "game/player/camera.h"
 #include "game/player/flight_model.h"
 #include "game/player/player.h"
 #include "game/player/player_combat.h"
@@ -87,6 +89,9 @@ constexpr u32 kRouter = VLM_Obj_MessageRouter.addr, kBeginUpdate = Obj_BeginUpda
               kPlayerDistance = Obj_UpdatePlayerDistance.addr;
 // The frame loop's play clock and the save-data request's poll.
 constexpr u32 kClock = Config_TickClock.addr, kSavePoll = VLM_Savedata_PollAndFrameCountdown.addr;
+// The flight's classes that run at every tick.
+constexpr u32 kPlayerHandler = Player_FlightFSM.addr, kDeath = Player_UpdateDeath.addr, kLost = Player_UpdateLost.addr,
+              kCamera = Camera_Handler.addr;
 constexpr u32 kFrameTimerUpdate = VLM_FrameTimer_Update_DeltaProducer.addr;
 constexpr u32 kHooked[] = {
     kGate,    kMission,       kGun,           kCooldowns,  kPlane,        kGround,        kLevel,     kBrake,
@@ -95,7 +100,8 @@ constexpr u32 kHooked[] = {
     kResults, kProxies,       kFree,          kHud,        kTrail,        kTrack,         kNetTask,   kNetPlane,
     kNetFlag, kWindowHandler, kDialogHandler, kAutoRepeat, kReplayRecord, kReplayControl, kBallistic, kSpinNodes,
     kNodeSet, kBrowse,        kCursor,        kSea,        kHangarModel,  kHangarPicture, kShopModel, kShop,
-    kReveal,  kHangarView,    kRouter,        kClock,      kSavePoll};
+    kReveal,  kHangarView,    kRouter,        kClock,      kSavePoll,     kPlayerHandler, kDeath,     kLost,
+    kCamera};
 
 constexpr u32 kDivider = g_vblankDivider_CountTo2.addr;
 constexpr u32 kFlowFactor = k_FlowSmoothing.addr, kFlowThreshold = k_FlowSnap.addr;
@@ -512,6 +518,36 @@ void fake_save_poll(GuestContext* c, u8* ram) {
   if (load<s32>(ram, countdown) > 0) store<s32>(ram, countdown, load<s32>(ram, countdown) - 1);
 }
 
+// The player's flight pass, as the game's on the ground and in the air: the landing sound's wait
+// counts down by one, the ground pitch decays by its fraction and the rudder ramps by its step.
+void fake_player(GuestContext* c, u8* ram) {
+  const u32 message = c->a1();
+  PatchTest::record(kPlayerHandler, c, ram);
+  if (message != MSG_UPDATE) return;
+  const AircraftP b = g_PlayerAircraft.ptr();
+  if (b->landing_sound_timer > 0) --b->landing_sound_timer;
+  b->reticle_progress -= b->reticle_progress * k_PlayerGroundPitchDecay;
+  b->rudder_ramp += k_CtrlRudderLeftRampStep;
+}
+
+// The camera, as the game's: its update counts the recede's frames; its post-update relaxes the
+// field of view by a step and moves the rig's eye toward its desired one by the rig's rate. When
+// the test says so, its update changes the view.
+bool s_camera_changes_view = false;
+void fake_camera(GuestContext* c, u8* ram) {
+  const u32 message = c->a1();
+  PatchTest::record(kCamera, c, ram);
+  const CameraWorkP w = *g_CameraWork;
+  if (message == MSG_UPDATE) {
+    w->modeCounter = static_cast<s16>(w->modeCounter + 1);
+    if (s_camera_changes_view) w->camMode = static_cast<s8>(w->camMode + 1);
+  } else if (message == MSG_POST_UPDATE) {
+    g_ViewState->fovy = g_ViewState->fovy + k_FovRelaxStep;
+    const Ptr<CameraRig> rig = w->rig;
+    rig->eye.x = rig->eye.x + (rig->desiredEye.x - rig->eye.x) * k_RigRate;
+  }
+}
+
 class Fps : public PatchTest {
  protected:
   Fps() {
@@ -527,6 +563,7 @@ class Fps : public PatchTest {
     s_hangar_loads = s_shop_confirms = 0;
     s_view_turn = s_view_zooms = 0;
     s_shop_leaving = false;
+    s_camera_changes_view = false;
   }
   // Every wrapped function as a fake, but `leave_out`.
   void add_fakes(u32 leave_out = 0, const std::map<u32, RecompFn>& instead = {}) {
@@ -559,7 +596,9 @@ class Fps : public PatchTest {
                                     {kReveal, fake_reveal},
                                     {kHangarView, fake_hangar_view},
                                     {kClock, fake_clock},
-                                    {kSavePoll, fake_save_poll}};
+                                    {kSavePoll, fake_save_poll},
+                                    {kPlayerHandler, fake_player},
+                                    {kCamera, fake_camera}};
     for (const auto& [addr, fn] : instead) special[addr] = fn;
     const RecompFn generic[] = {
         fake<kGate>,          fake<kMission>,      fake<kGun>,           fake<kCooldowns>,     fake<kPlane>,
@@ -572,7 +611,8 @@ class Fps : public PatchTest {
         fake<kAutoRepeat>,    fake<kReplayRecord>, fake<kReplayControl>, fake<kBallistic>,     fake<kSpinNodes>,
         fake<kNodeSet>,       fake<kBrowse>,       fake<kCursor>,        fake<kSea>,           fake<kHangarModel>,
         fake<kHangarPicture>, fake<kShopModel>,    fake<kShop>,          fake<kReveal>,        fake<kHangarView>,
-        fake<kRouter>,        fake<kClock>,        fake<kSavePoll>};
+        fake<kRouter>,        fake<kClock>,        fake<kSavePoll>,      fake<kPlayerHandler>, fake<kDeath>,
+        fake<kLost>,          fake<kCamera>};
     static_assert(std::size(generic) == std::size(kHooked));
     for (size_t i = 0; i < std::size(kHooked); ++i) {
       if (kHooked[i] == leave_out) continue;
@@ -743,6 +783,30 @@ TEST_F(Fps, UpdatesCountTheVblanksSinceTheLastOne) {
   framerate_reset();
   framerate_update_delta(m.ram, kFrameTimerBlock);
   EXPECT_EQ(m.peek<f32>(kFtDelta), 7.0f);
+}
+
+// The random numbers drawn in a tick with no 30 Hz step are given back at the next tick, so that
+// the game's shared sequence advances only in ticks with steps, once per 30 Hz frame; during a
+// movie (a step at every update) nothing is given back.
+TEST_F(Fps, TheRandomSequenceAdvancesOnlyInTicksWithSteps) {
+  on();
+  constexpr u32 kState = g_RandDefaultRecord.addr + offsetof(RandRecord, state_lo);
+  u64 draws = 0;
+  const auto tick_drawing = [&](u64 at) {
+    vblank() = at;
+    framerate_update_delta(m.ram, kFrameTimerBlock);
+    m.poke<u64>(kState, m.peek<u64>(kState) + 1);  // a number drawn in the tick
+    ++draws;
+  };
+  m.poke<u64>(kState, 500);
+  for (u64 at = 1000; at < 1010; ++at) tick_drawing(at);  // five ticks with no step, five with one
+  vblank() = 1010;
+  framerate_update_delta(m.ram, kFrameTimerBlock);
+  EXPECT_EQ(m.peek<u64>(kState), 505u);
+  capture_stdout([] { framerate_movie_begin(); });
+  for (u64 at = 1012; at < 1020; at += 2) tick_drawing(at);
+  EXPECT_EQ(m.peek<u64>(kState), 509u);
+  EXPECT_EQ(draws, 14u);
 }
 
 TEST_F(Fps, MoviesKeepThePspCadenceUntilTheLastOneCloses) {
@@ -1034,6 +1098,80 @@ TEST_F(Fps, TheLowAltitudeTimerCountsTheSameSecondsAsAtThirtyHertz) {
   timer_words(1.0f, 60);
   m.call(kStatus);
   EXPECT_EQ(s_low_alt, 1.0f);
+}
+
+// The player's aircraft flies at every tick; its second pass (the lock-on, the meter, the cockpit's
+// sounds) runs once per 30 Hz step, as its death and loss steps (the respawn's wait); the flight
+// pass's fixed steps and fractions a frame are scaled to the tick and its landing sound's wait
+// counts 30 Hz frames: after a second of vblanks all stand where a second of 30 FPS leaves them.
+TEST_F(Fps, ThePlayersAircraftFliesAtEveryTickAndCountsThirtyHertzFrames) {
+  on();
+  const AircraftP b = g_PlayerAircraft.ptr();
+  m.poke<f32>(k_PlayerGroundPitchDecay.addr, 0.1f);
+  m.poke<f32>(k_CtrlRudderLeftRampStep.addr, 0.01f);
+  b->landing_sound_timer = 45;
+  b->reticle_progress = 1.0f;
+  for (u32 i = 0; i < 60; ++i) {
+    tick(i % 2, 1);
+    timer_words(1.0f, 60);
+    for (u32 message : {MSG_UPDATE, MSG_LATE_UPDATE}) {
+      m.ctx.a0() = kPlayer;
+      m.ctx.a1() = message;
+      m.call(kPlayerHandler);
+    }
+    m.call(kDeath);
+    m.call(kLost);
+  }
+  EXPECT_EQ(b->landing_sound_timer, 15);
+  EXPECT_NEAR(b->reticle_progress, std::pow(0.9f, 30.0f), 1e-4);
+  EXPECT_NEAR(b->rudder_ramp, 0.3f, 1e-4);
+  EXPECT_EQ(m.peek<f32>(k_PlayerGroundPitchDecay.addr), 0.1f);
+  EXPECT_EQ(m.peek<f32>(k_CtrlRudderLeftRampStep.addr), 0.01f);
+  const auto passes = [](u32 message) {
+    return std::count_if(runs().begin(), runs().end(),
+                         [&](const FakeRun& r) { return r.addr == kPlayerHandler && r.a1 == message; });
+  };
+  EXPECT_EQ(passes(MSG_UPDATE), 60);
+  EXPECT_EQ(passes(MSG_LATE_UPDATE), 30);
+  EXPECT_EQ(runs_of(kDeath), 30u);
+  EXPECT_EQ(runs_of(kLost), 30u);
+}
+
+// The camera follows every tick; its rig's approach and the field of view's relaxation cover as
+// much in a second of vblanks as in a second at 30 FPS, and its per-view frame count counts 30 Hz
+// frames, but for a change of view, which resets it at once.
+TEST_F(Fps, TheCameraFollowsEveryTickAtItsThirtyHertzPace) {
+  on();
+  constexpr u32 kCameraObject = 0x08960000, kWorkAt = kCameraObject + offsetof(GameObject, work);
+  constexpr u32 kRigAt = 0x08961000;
+  const CameraWorkP w(kWorkAt);
+  m.poke<u32>(g_CameraWork.addr, kWorkAt);
+  w->rig = Ptr<CameraRig>(kRigAt);
+  w->rig->desiredEye.x = 100.0f;
+  m.poke<f32>(k_FovRelaxStep.addr, 0.01f);
+  m.poke<f32>(k_RigRate.addr, 0.2f);
+  for (u32 i = 0; i < 60; ++i) {
+    tick(i % 2, 1);
+    timer_words(1.0f, 60);
+    for (u32 message : {MSG_UPDATE, MSG_POST_UPDATE}) {
+      m.ctx.a0() = kCameraObject;
+      m.ctx.a1() = message;
+      m.call(kCamera);
+    }
+  }
+  EXPECT_EQ(w->modeCounter, 30);
+  EXPECT_NEAR(g_ViewState->fovy, 0.3f, 1e-4);
+  EXPECT_NEAR(w->rig->eye.x, 100.0f * (1.0f - std::pow(0.8f, 30.0f)), 1e-3);
+  EXPECT_EQ(m.peek<f32>(k_RigRate.addr), 0.2f);
+  // A mode change in a tick without a step: its count stands.
+  w->camMode = 3;
+  w->modeCounter = 7;
+  s_camera_changes_view = true;
+  tick(0, 1);
+  m.ctx.a0() = kCameraObject;
+  m.ctx.a1() = MSG_UPDATE;
+  m.call(kCamera);
+  EXPECT_EQ(w->modeCounter, 8);
 }
 
 // The radio's quiet time and the pause menu's music countdown count 30 Hz frames: a second of
@@ -1731,8 +1869,8 @@ class FpsObjects : public Fps {
   FpsObjects() {
     s_updates.clear();
     s_update_confirms = 0;
-    for (u32 a : {kUnitHandler, kMissionObjectHandler, kCountedHandler, kFlightHandler}) m.add(a, fake_object);
-    add_fakes(0, {{kRouter, fake_router}, {kMission, fake_mission}});
+    for (u32 a : {kUnitHandler, kMissionObjectHandler, kCountedHandler}) m.add(a, fake_object);
+    add_fakes(0, {{kRouter, fake_router}, {kMission, fake_mission}, {kFlightHandler, fake_object}});
     EXPECT_EQ(start("60"), 1);
   }
   // An object of `handler` at slot i of the pool, of `subtype`.

@@ -33,6 +33,7 @@
 #include "game/patches/patches.h"
 #include "game/player/camera.h"
 #include "game/player/flight_model.h"
+#include "game/player/player.h"
 #include "game/player/player_combat.h"
 #include "game/replay/replay.h"
 #include "game/replay/replay_playback.h"
@@ -111,6 +112,10 @@ constexpr Hooked kPatchStartupHooked[] = {
     {VLM_Obj_MessageRouter.addr, 0},
     {Config_TickClock.addr, 0},
     {VLM_Savedata_PollAndFrameCountdown.addr, 0},
+    {Player_FlightFSM.addr, 0},
+    {Player_UpdateDeath.addr, 0},
+    {Player_UpdateLost.addr, 0},
+    {Camera_Handler.addr, 0},
     {kYawAxis, 0x27BDFFD0},
     {kSpawn, 0x27BDFFD0},
     {Aircraft_FireWeapon.addr, 0x27BDFE70},
@@ -142,7 +147,7 @@ class PatchStartup : public PatchTest {
       m.add(h.addr, h.addr == kPatchStartupGun ? fake_gun : h.addr == kSpawn ? fake_spawn : fake_counted);
       if (h.word) m.poke<u32>(h.addr, h.word);
     }
-    for (u32 a : {Camera_Handler.addr, Ctrl_RudderLeft.addr, Ctrl_RudderRight.addr}) m.add(a, fake_counted);
+    for (u32 a : {Ctrl_RudderLeft.addr, Ctrl_RudderRight.addr}) m.add(a, fake_counted);
     m.add(kChangeView, fake_change_view);
     m.build();
     for (const Hooked& h : kPatchStartupHooked) before_.push_back(g_func_ptr[func_index(h.addr)]);
@@ -165,7 +170,7 @@ class PatchStartup : public PatchTest {
 };
 
 TEST_F(PatchStartup, EveryHookAndSubstituteIsTaken) {
-  EXPECT_EQ(s_installs.size(), 59u);
+  EXPECT_EQ(s_installs.size(), 63u);
   for (size_t i = 0; i < std::size(kPatchStartupHooked); ++i) {
     SCOPED_TRACE(kPatchStartupHooked[i].addr);
     EXPECT_EQ(std::count(s_installs.begin(), s_installs.end(), kPatchStartupHooked[i].addr),
