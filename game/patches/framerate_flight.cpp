@@ -52,16 +52,29 @@ f32 divisor_of_tick(f32 d, f32 delta) {
   return keep < 1.0f ? 1.0f / (1.0f - keep) : d;
 }
 
+// The model's draw levels go up by this much a frame (Obj_AddFourToDrawBytes).
+constexpr u32 kDrawLevelStep = 4;
+
 template <typename Const>
 Ptr<f32> at(const Const& c) {
   return Ptr<f32>(c.addr);
 }
 
+// A count the call moved by `by` (modulo its width), made to move by `by` per 30 Hz step due.
+template <typename T>
+void count_steps(Ptr<T> count, T before, u32 by) {
+  if (static_cast<T>(*count - before) != static_cast<T>(by)) return;
+  *count = static_cast<T>(before + by * g_fps.legacy_steps);
+}
+
 // The player's flight pass: the ground pitch's decay toward level (a fraction a frame) and the
 // rudder's ramp (a step a frame each way) scaled to the tick; the landing sound's wait, one down a
-// frame on the ground, counts the 30 Hz steps due.
+// frame on the ground, and the model's two draw levels, four up a frame, count the 30 Hz steps
+// due.
 void flight_pass(GuestContext* ctx, u8* ram, f32 delta) {
   const AircraftP b = g_PlayerAircraft.ptr();
+  const ObjectP o(ctx->a0());
+  const u8 level_a = o->draw_level_a, level_b = o->draw_level_b;
   const ScaledConst decay(at(k_PlayerGroundPitchDecay), fraction_of_tick(k_PlayerGroundPitchDecay, delta));
   const ScaledConst rudder(at(k_CtrlRudderDecay), step_of_tick(k_CtrlRudderDecay, delta));
   const ScaledConst left(at(k_CtrlRudderLeftRampStep), step_of_tick(k_CtrlRudderLeftRampStep, delta));
@@ -70,6 +83,8 @@ void flight_pass(GuestContext* ctx, u8* ram, f32 delta) {
   g_fps_slots.player(ctx, ram);
   if (landing > 0 && b->landing_sound_timer == landing - 1)
     b->landing_sound_timer = static_cast<u8>(landing > g_fps.legacy_steps ? landing - g_fps.legacy_steps : 0);
+  count_steps(o.at(&GameObject::draw_level_a), level_a, kDrawLevelStep);
+  count_steps(o.at(&GameObject::draw_level_b), level_b, kDrawLevelStep);
 }
 
 }  // namespace
@@ -83,7 +98,7 @@ void player_60(GuestContext* ctx, u8* ram) {
     return;
   }
   const f32 delta = scaling_delta();
-  if (ctx->a1() != MSG_UPDATE || delta == 0.0f) {
+  if (ctx->a1() != MSG_UPDATE || delta == 0.0f || !patch_in_user_ram(ctx->a0())) {
     g_fps_slots.player(ctx, ram);
     return;
   }

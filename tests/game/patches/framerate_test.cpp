@@ -522,10 +522,13 @@ void fake_save_poll(GuestContext* c, u8* ram) {
 // counts down by one, the ground pitch decays by its fraction and the rudder ramps by its step.
 void fake_player(GuestContext* c, u8* ram) {
   const u32 message = c->a1();
+  const ObjectP o(c->a0());
   PatchTest::record(kPlayerHandler, c, ram);
   if (message != MSG_UPDATE) return;
   const AircraftP b = g_PlayerAircraft.ptr();
   if (b->landing_sound_timer > 0) --b->landing_sound_timer;
+  o->draw_level_a = static_cast<u8>(o->draw_level_a + 4);  // the model's draw levels
+  o->draw_level_b = static_cast<u8>(o->draw_level_b + 4);
   b->reticle_progress -= b->reticle_progress * k_PlayerGroundPitchDecay;
   b->rudder_ramp += k_CtrlRudderLeftRampStep;
 }
@@ -1103,7 +1106,8 @@ TEST_F(Fps, TheLowAltitudeTimerCountsTheSameSecondsAsAtThirtyHertz) {
 // The player's aircraft flies at every tick; its second pass (the lock-on, the meter, the cockpit's
 // sounds) runs once per 30 Hz step, as its death and loss steps (the respawn's wait); the flight
 // pass's fixed steps and fractions a frame are scaled to the tick and its landing sound's wait
-// counts 30 Hz frames: after a second of vblanks all stand where a second of 30 FPS leaves them.
+// and the model's draw levels count 30 Hz frames: after a second of vblanks all stand where a
+// second of 30 FPS leaves them.
 TEST_F(Fps, ThePlayersAircraftFliesAtEveryTickAndCountsThirtyHertzFrames) {
   on();
   const AircraftP b = g_PlayerAircraft.ptr();
@@ -1123,6 +1127,7 @@ TEST_F(Fps, ThePlayersAircraftFliesAtEveryTickAndCountsThirtyHertzFrames) {
     m.call(kLost);
   }
   EXPECT_EQ(b->landing_sound_timer, 15);
+  EXPECT_EQ(m.peek<u8>(kPlayer + offsetof(GameObject, draw_level_a)), 120);
   EXPECT_NEAR(b->reticle_progress, std::pow(0.9f, 30.0f), 1e-4);
   EXPECT_NEAR(b->rudder_ramp, 0.3f, 1e-4);
   EXPECT_EQ(m.peek<f32>(k_PlayerGroundPitchDecay.addr), 0.1f);
