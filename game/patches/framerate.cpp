@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "game/engine/config/config.h"
+#include "game/effects/puff_effects.h"
 #include "game/engine/input/input.h"
 #include "game/engine/math/random.h"
 #include "game/engine/sysdlg/save_request.h"
@@ -44,8 +45,10 @@
 #include "game/replay/replay_playback.h"
 #include "game/replay/replay_puppets.h"
 #include "game/replay/track_playback.h"
+#include "game/sound/manager/manager.h"
 #include "game/units/ground/ground_unit.h"
 #include "game/units/npc/npc_aircraft.h"
+#include "game/units/unit_model.h"
 #include "game/world/terrain_draw.h"
 #include "runtime/core/hle.h"
 #include "runtime/ge/display/display_service.h"
@@ -132,6 +135,10 @@ constexpr PatchHook k_fps_hooks[] = {
     patch_hook(Player_UpdateDeath, death_30, &g_fps_slots.death),
     patch_hook(Player_UpdateLost, lost_30, &g_fps_slots.lost),
     patch_hook(Camera_Handler, camera_60, &g_fps_slots.camera),
+    // The sound tick and the draw passes (framerate_passes.cpp).
+    patch_hook(VLM_Sound_Tick_Milliseconds, sound_30, &g_fps_slots.sound),
+    patch_hook(Unit_PoseModel, hatch_60, &g_fps_slots.hatch),
+    patch_hook(Fx_PuffColumnHandler, column_60, &g_fps_slots.column),
 };
 
 // The accounting starts afresh: the next update counts one vblank (two during a movie).

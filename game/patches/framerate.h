@@ -13,6 +13,8 @@
 //                           every tick
 //   framerate_flight.cpp    the wrappers of the flight's classes that run at every tick: the
 //                           player's aircraft and the camera
+//   framerate_passes.cpp    the wrappers of the sound tick and of the draw passes that move
+//                           what they draw
 #pragma once
 #include "runtime/core/guest_context.h"
 

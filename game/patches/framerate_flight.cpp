@@ -2,7 +2,6 @@
 // the camera. Their motion and their view follow every picture; what they count in 30 Hz frames
 // is stepped, and what they move by a fixed step, fraction or factor a frame is scaled to the
 // tick's share of a 30 Hz frame (delta / 2 of one).
-#include <bit>
 #include <cmath>
 
 #include "game/patches/framerate.h"
@@ -15,50 +14,8 @@
 
 namespace {
 
-// The tick's delta when the mode scales this tick (it is on, no movie plays, no legacy step runs
-// and the delta is a usable one other than a 30 Hz frame's), else 0.
-f32 scaling_delta() {
-  const f32 delta = g_FrameTimer->delta;
-  if (!fps_counting() || !(delta > 0.0f) || !std::isfinite(delta) || delta == 2.0f) return 0.0f;
-  return delta;
-}
-
-// An image constant replaced for one call by its value for a tick of `delta`, then put back.
-class ScaledConst {
- public:
-  ScaledConst(Ptr<f32> at, f32 value) : at_(at), bits_(std::bit_cast<u32>(static_cast<f32>(*at))) { *at_ = value; }
-  ~ScaledConst() { *at_ = std::bit_cast<f32>(bits_); }
-  ScaledConst(const ScaledConst&) = delete;
-  ScaledConst& operator=(const ScaledConst&) = delete;
-
- private:
-  Ptr<f32> at_;
-  u32 bits_;
-};
-
-// A step a frame, over a tick.
-f32 step_of_tick(f32 step, f32 delta) { return step * delta * 0.5f; }
-// A fraction of the distance a frame: the tick keeps (1 - f)^(delta / 2) of it.
-f32 fraction_of_tick(f32 f, f32 delta) {
-  if (!(f > 0.0f && f < 1.0f)) return f;
-  return 1.0f - std::pow(1.0f - f, 0.5f * delta);
-}
-// A factor a frame.
-f32 factor_of_tick(f32 k, f32 delta) { return k > 0.0f ? std::pow(k, 0.5f * delta) : k; }
-// A divisor d that moves a value by 1/d of its distance a frame.
-f32 divisor_of_tick(f32 d, f32 delta) {
-  if (!(d > 1.0f) || !std::isfinite(d)) return d;
-  const f32 keep = std::pow(1.0f - 1.0f / d, 0.5f * delta);
-  return keep < 1.0f ? 1.0f / (1.0f - keep) : d;
-}
-
 // The model's draw levels go up by this much a frame (Obj_AddFourToDrawBytes).
 constexpr u32 kDrawLevelStep = 4;
-
-template <typename Const>
-Ptr<f32> at(const Const& c) {
-  return Ptr<f32>(c.addr);
-}
 
 // A count the call moved by `by` (modulo its width), made to move by `by` per 30 Hz step due.
 template <typename T>
@@ -75,10 +32,11 @@ void flight_pass(GuestContext* ctx, u8* ram, f32 delta) {
   const AircraftP b = g_PlayerAircraft.ptr();
   const ObjectP o(ctx->a0());
   const u8 level_a = o->draw_level_a, level_b = o->draw_level_b;
-  const ScaledConst decay(at(k_PlayerGroundPitchDecay), fraction_of_tick(k_PlayerGroundPitchDecay, delta));
-  const ScaledConst rudder(at(k_CtrlRudderDecay), step_of_tick(k_CtrlRudderDecay, delta));
-  const ScaledConst left(at(k_CtrlRudderLeftRampStep), step_of_tick(k_CtrlRudderLeftRampStep, delta));
-  const ScaledConst right(at(k_CtrlRudderRightRampStep), step_of_tick(k_CtrlRudderRightRampStep, delta));
+  const FpsScaledConst decay(fps_const(k_PlayerGroundPitchDecay),
+                             fps_fraction_of_tick(k_PlayerGroundPitchDecay, delta));
+  const FpsScaledConst rudder(fps_const(k_CtrlRudderDecay), fps_step_of_tick(k_CtrlRudderDecay, delta));
+  const FpsScaledConst left(fps_const(k_CtrlRudderLeftRampStep), fps_step_of_tick(k_CtrlRudderLeftRampStep, delta));
+  const FpsScaledConst right(fps_const(k_CtrlRudderRightRampStep), fps_step_of_tick(k_CtrlRudderRightRampStep, delta));
   const u8 landing = b->landing_sound_timer;
   g_fps_slots.player(ctx, ram);
   if (landing > 0 && b->landing_sound_timer == landing - 1)
@@ -97,7 +55,7 @@ void player_60(GuestContext* ctx, u8* ram) {
     framerate_legacy_step(g_fps_slots.player, ctx, ram, false, 0);
     return;
   }
-  const f32 delta = scaling_delta();
+  const f32 delta = fps_scaling_delta();
   if (ctx->a1() != MSG_UPDATE || delta == 0.0f || !patch_in_user_ram(ctx->a0())) {
     g_fps_slots.player(ctx, ram);
     return;
@@ -116,7 +74,7 @@ void lost_30(GuestContext* ctx, u8* ram) { framerate_legacy_step(g_fps_slots.los
 // projectile camera's frames) moves once per 30 Hz frame: in a tick with no step due a count of
 // one is put back, unless the view changed.
 void camera_60(GuestContext* ctx, u8* ram) {
-  const f32 delta = scaling_delta();
+  const f32 delta = fps_scaling_delta();
   const CameraWorkP w = *g_CameraWork;
   if ((ctx->a1() != MSG_UPDATE && ctx->a1() != MSG_POST_UPDATE) || delta == 0.0f || !patch_in_user_ram(w.addr())) {
     g_fps_slots.camera(ctx, ram);
@@ -126,14 +84,15 @@ void camera_60(GuestContext* ctx, u8* ram) {
   const s8 mode = w->camMode;
   const bool reset = (w->camFlags & CAMF_RESET) != 0;
   {
-    const ScaledConst relax(at(k_FovRelaxStep), step_of_tick(k_FovRelaxStep, delta));
-    const ScaledConst zoom(at(k_NoseZoomStep), step_of_tick(k_NoseZoomStep, delta));
-    const ScaledConst chase(at(k_ChaseStep), step_of_tick(k_ChaseStep, delta));
-    const ScaledConst rig(at(k_RigRate), fraction_of_tick(k_RigRate, delta));
-    const ScaledConst inside(at(k_RigRateInside), fraction_of_tick(k_RigRateInside, delta));
-    const ScaledConst tracking(at(k_RigRateInsideTracking), fraction_of_tick(k_RigRateInsideTracking, delta));
-    const ScaledConst look(at(k_LookSmoothing), divisor_of_tick(k_LookSmoothing, delta));
-    const ScaledConst fly_by(at(k_FlyByDecay), factor_of_tick(k_FlyByDecay, delta));
+    const FpsScaledConst relax(fps_const(k_FovRelaxStep), fps_step_of_tick(k_FovRelaxStep, delta));
+    const FpsScaledConst zoom(fps_const(k_NoseZoomStep), fps_step_of_tick(k_NoseZoomStep, delta));
+    const FpsScaledConst chase(fps_const(k_ChaseStep), fps_step_of_tick(k_ChaseStep, delta));
+    const FpsScaledConst rig(fps_const(k_RigRate), fps_fraction_of_tick(k_RigRate, delta));
+    const FpsScaledConst inside(fps_const(k_RigRateInside), fps_fraction_of_tick(k_RigRateInside, delta));
+    const FpsScaledConst tracking(fps_const(k_RigRateInsideTracking),
+                                  fps_fraction_of_tick(k_RigRateInsideTracking, delta));
+    const FpsScaledConst look(fps_const(k_LookSmoothing), fps_divisor_of_tick(k_LookSmoothing, delta));
+    const FpsScaledConst fly_by(fps_const(k_FlyByDecay), fps_factor_of_tick(k_FlyByDecay, delta));
     g_fps_slots.camera(ctx, ram);
   }
   const bool changed = w->camMode != mode || (!reset && (w->camFlags & CAMF_RESET) != 0);

@@ -1,6 +1,9 @@
 // The 60 FPS mode's state, shared by its files: the step counters that the accounting
 // writes and the wrappers read, and the game functions the hooks replaced.
 #pragma once
+#include <bit>
+#include <cmath>
+
 #include "game/engine/timing/frame_timer.h"
 #include "runtime/core/recomp.h"
 
@@ -104,6 +107,49 @@ bool fps_take_presses(FpsHeldPresses& held, u32 owner, Pad pad, FpsPadWords* own
   return true;
 }
 
+// The tick's delta when the mode scales this tick (it is on, no movie plays, no legacy step runs
+// and the delta is a usable one other than a 30 Hz frame's), else 0.
+inline f32 fps_scaling_delta() {
+  const f32 delta = g_FrameTimer->delta;
+  if (!fps_counting() || !(delta > 0.0f) || !std::isfinite(delta) || delta == 2.0f) return 0.0f;
+  return delta;
+}
+
+// An image constant replaced for one call by its value for a tick of `delta`, then put back.
+class FpsScaledConst {
+ public:
+  FpsScaledConst(Ptr<f32> at, f32 value) : at_(at), bits_(std::bit_cast<u32>(static_cast<f32>(*at))) { *at_ = value; }
+  ~FpsScaledConst() { *at_ = std::bit_cast<f32>(bits_); }
+  FpsScaledConst(const FpsScaledConst&) = delete;
+  FpsScaledConst& operator=(const FpsScaledConst&) = delete;
+
+ private:
+  Ptr<f32> at_;
+  u32 bits_;
+};
+
+// A step a frame, over a tick.
+inline f32 fps_step_of_tick(f32 step, f32 delta) { return step * delta * 0.5f; }
+// A fraction of the distance a frame: the tick keeps (1 - f)^(delta / 2) of it.
+inline f32 fps_fraction_of_tick(f32 f, f32 delta) {
+  if (!(f > 0.0f && f < 1.0f)) return f;
+  return 1.0f - std::pow(1.0f - f, 0.5f * delta);
+}
+// A factor a frame.
+inline f32 fps_factor_of_tick(f32 k, f32 delta) { return k > 0.0f ? std::pow(k, 0.5f * delta) : k; }
+// A divisor d that moves a value by 1/d of its distance a frame.
+inline f32 fps_divisor_of_tick(f32 d, f32 delta) {
+  if (!(d > 1.0f) || !std::isfinite(d)) return d;
+  const f32 keep = std::pow(1.0f - 1.0f / d, 0.5f * delta);
+  return keep < 1.0f ? 1.0f / (1.0f - keep) : d;
+}
+
+// An image constant of the game as the address FpsScaledConst takes.
+template <typename Const>
+Ptr<f32> fps_const(const Const& c) {
+  return Ptr<f32>(c.addr);
+}
+
 // The game functions the hooks replaced, one per hooked function.
 struct FramerateSlots {
   RecompFn gate, mission, gun, cooldowns, plane, ground;
@@ -120,6 +166,7 @@ struct FramerateSlots {
   RecompFn router;                       // the object manager's dispatch
   RecompFn clock, savedata;              // the frame loop's per-frame steps
   RecompFn player, death, lost, camera;  // the flight
+  RecompFn sound, hatch, column;         // the sound tick and the draw passes
 };
 extern FramerateSlots g_fps_slots;
 
@@ -174,6 +221,11 @@ void player_60(GuestContext* ctx, u8* ram);
 void death_30(GuestContext* ctx, u8* ram);
 void lost_30(GuestContext* ctx, u8* ram);
 void camera_60(GuestContext* ctx, u8* ram);
+
+// The sound tick and the draw passes (framerate_passes.cpp).
+void sound_30(GuestContext* ctx, u8* ram);
+void hatch_60(GuestContext* ctx, u8* ram);
+void column_60(GuestContext* ctx, u8* ram);
 
 // The wrappers (framerate_wrappers.cpp).
 void mission_30(GuestContext* ctx, u8* ram);

@@ -12,6 +12,9 @@
 #include "game/frontend/results/results.h"
 #include "game/frontend/sortie/sortie_screens.h"
 #include "game/frontend/title_screens.h"
+#include "game/effects/puff_effects.h"
+#include "game/sound/manager/manager.h"
+#include "game/units/unit_model.h"
 #include "game/engine/config/config.h"
 #include "game/engine/math/random.h"
 #include "game/engine/sysdlg/save_request.h"
@@ -92,6 +95,9 @@ constexpr u32 kClock = Config_TickClock.addr, kSavePoll = VLM_Savedata_PollAndFr
 // The flight's classes that run at every tick.
 constexpr u32 kPlayerHandler = Player_FlightFSM.addr, kDeath = Player_UpdateDeath.addr, kLost = Player_UpdateLost.addr,
               kCamera = Camera_Handler.addr;
+// The sound tick and the draw passes that move what they draw.
+constexpr u32 kSoundTick = VLM_Sound_Tick_Milliseconds.addr, kHatch = Unit_PoseModel.addr,
+              kColumn = Fx_PuffColumnHandler.addr;
 constexpr u32 kFrameTimerUpdate = VLM_FrameTimer_Update_DeltaProducer.addr;
 constexpr u32 kHooked[] = {
     kGate,    kMission,       kGun,           kCooldowns,  kPlane,        kGround,        kLevel,     kBrake,
@@ -101,7 +107,7 @@ constexpr u32 kHooked[] = {
     kNetFlag, kWindowHandler, kDialogHandler, kAutoRepeat, kReplayRecord, kReplayControl, kBallistic, kSpinNodes,
     kNodeSet, kBrowse,        kCursor,        kSea,        kHangarModel,  kHangarPicture, kShopModel, kShop,
     kReveal,  kHangarView,    kRouter,        kClock,      kSavePoll,     kPlayerHandler, kDeath,     kLost,
-    kCamera};
+    kCamera,  kSoundTick,     kHatch,         kColumn};
 
 constexpr u32 kDivider = g_vblankDivider_CountTo2.addr;
 constexpr u32 kFlowFactor = k_FlowSmoothing.addr, kFlowThreshold = k_FlowSnap.addr;
@@ -551,6 +557,26 @@ void fake_camera(GuestContext* c, u8* ram) {
   }
 }
 
+// The sound tick, as the game's: it counts a delayed request's frames down by one a tick.
+s32 s_sound_delay = 0;
+void fake_sound(GuestContext* c, u8* ram) {
+  PatchTest::record(kSoundTick, c, ram);
+  if (s_sound_delay > 0) --s_sound_delay;
+}
+
+// A unit's pose drives its hatch by the hatch step a pass; a puff column's draw moves its puffs
+// up by the rise a pass.
+f32 s_hatch = 0.0f, s_puff_y = 0.0f;
+void fake_hatch(GuestContext* c, u8* ram) {
+  PatchTest::record(kHatch, c, ram);
+  s_hatch += k_UnitHatchStep;
+}
+void fake_column(GuestContext* c, u8* ram) {
+  const u32 message = c->a1();
+  PatchTest::record(kColumn, c, ram);
+  if (message != MSG_UPDATE) s_puff_y += k_FxColumnRise;
+}
+
 class Fps : public PatchTest {
  protected:
   Fps() {
@@ -567,6 +593,8 @@ class Fps : public PatchTest {
     s_view_turn = s_view_zooms = 0;
     s_shop_leaving = false;
     s_camera_changes_view = false;
+    s_sound_delay = 0;
+    s_hatch = s_puff_y = 0.0f;
   }
   // Every wrapped function as a fake, but `leave_out`.
   void add_fakes(u32 leave_out = 0, const std::map<u32, RecompFn>& instead = {}) {
@@ -601,7 +629,10 @@ class Fps : public PatchTest {
                                     {kClock, fake_clock},
                                     {kSavePoll, fake_save_poll},
                                     {kPlayerHandler, fake_player},
-                                    {kCamera, fake_camera}};
+                                    {kCamera, fake_camera},
+                                    {kSoundTick, fake_sound},
+                                    {kHatch, fake_hatch},
+                                    {kColumn, fake_column}};
     for (const auto& [addr, fn] : instead) special[addr] = fn;
     const RecompFn generic[] = {
         fake<kGate>,          fake<kMission>,      fake<kGun>,           fake<kCooldowns>,     fake<kPlane>,
@@ -615,7 +646,7 @@ class Fps : public PatchTest {
         fake<kNodeSet>,       fake<kBrowse>,       fake<kCursor>,        fake<kSea>,           fake<kHangarModel>,
         fake<kHangarPicture>, fake<kShopModel>,    fake<kShop>,          fake<kReveal>,        fake<kHangarView>,
         fake<kRouter>,        fake<kClock>,        fake<kSavePoll>,      fake<kPlayerHandler>, fake<kDeath>,
-        fake<kLost>,          fake<kCamera>};
+        fake<kLost>,          fake<kCamera>,       fake<kSoundTick>,     fake<kHatch>,         fake<kColumn>};
     static_assert(std::size(generic) == std::size(kHooked));
     for (size_t i = 0; i < std::size(kHooked); ++i) {
       if (kHooked[i] == leave_out) continue;
@@ -1177,6 +1208,30 @@ TEST_F(Fps, TheCameraFollowsEveryTickAtItsThirtyHertzPace) {
   m.ctx.a1() = MSG_UPDATE;
   m.call(kCamera);
   EXPECT_EQ(w->modeCounter, 8);
+}
+
+// The sound tick counts in 30 Hz frames (a delayed sound's wait, a voice's release): it runs once
+// per step due. A unit's hatch and a puff column's puffs, moved in every drawn picture, move as far
+// a second as at 30 FPS.
+TEST_F(Fps, TheSoundTickAndTheDrawnMotionsKeepTheirThirtyHertzPace) {
+  on();
+  m.poke<f32>(k_UnitHatchStep.addr, 0.5f);
+  m.poke<f32>(k_FxColumnRise.addr, 0.25f);
+  s_sound_delay = 10;
+  for (u32 i = 0; i < 20; ++i) {
+    tick(i % 2, 1);
+    timer_words(1.0f, 60);
+    m.call(kSoundTick);
+    m.call(kHatch);
+    m.ctx.a1() = MSG_DRAW10 + 2;
+    m.call(kColumn);
+  }
+  EXPECT_EQ(runs_of(kSoundTick), 10u);
+  EXPECT_EQ(s_sound_delay, 0);
+  EXPECT_EQ(s_hatch, 5.0f);
+  EXPECT_EQ(s_puff_y, 2.5f);
+  EXPECT_EQ(m.peek<f32>(k_UnitHatchStep.addr), 0.5f);
+  EXPECT_EQ(m.peek<f32>(k_FxColumnRise.addr), 0.25f);
 }
 
 // The radio's quiet time and the pause menu's music countdown count 30 Hz frames: a second of

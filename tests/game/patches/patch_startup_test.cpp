@@ -4,6 +4,9 @@
 #include <iterator>
 #include <vector>
 
+#include "game/effects/puff_effects.h"
+#include "game/sound/manager/manager.h"
+#include "game/units/unit_model.h"
 #include "game/engine/config/config.h"
 #include "game/engine/objects/message_router.h"
 #include "game/engine/sysdlg/save_request.h"
@@ -116,6 +119,9 @@ constexpr Hooked kPatchStartupHooked[] = {
     {Player_UpdateDeath.addr, 0},
     {Player_UpdateLost.addr, 0},
     {Camera_Handler.addr, 0},
+    {VLM_Sound_Tick_Milliseconds.addr, 0},
+    {Unit_PoseModel.addr, 0},
+    {Fx_PuffColumnHandler.addr, 0},
     {kYawAxis, 0x27BDFFD0},
     {kSpawn, 0x27BDFFD0},
     {Aircraft_FireWeapon.addr, 0x27BDFE70},
@@ -170,7 +176,7 @@ class PatchStartup : public PatchTest {
 };
 
 TEST_F(PatchStartup, EveryHookAndSubstituteIsTaken) {
-  EXPECT_EQ(s_installs.size(), 63u);
+  EXPECT_EQ(s_installs.size(), 66u);
   for (size_t i = 0; i < std::size(kPatchStartupHooked); ++i) {
     SCOPED_TRACE(kPatchStartupHooked[i].addr);
     EXPECT_EQ(std::count(s_installs.begin(), s_installs.end(), kPatchStartupHooked[i].addr),

@@ -1,0 +1,40 @@
+// The 60 FPS wrappers over what runs at every tick outside the object updates and counts or moves
+// by 30 Hz frames: the sound engine's tick, and the draw passes that move what they draw (a
+// unit's hatch, a puff column's puffs). Each draw pass runs in every picture; what it moves by a
+// step a drawn frame moves by the tick's share of a 30 Hz frame instead.
+#include "game/effects/puff_effects.h"
+#include "game/engine/objects/object_manager.h"
+#include "game/patches/framerate.h"
+#include "game/patches/framerate_internal.h"
+#include "game/patches/hook.h"
+#include "game/sound/manager/manager.h"
+#include "game/units/unit_model.h"
+
+// The sound engine's tick runs the library's clocks by the milliseconds since the last tick and
+// counts in ticks the delays of delayed requests (given in 30 Hz frames), the release of ended
+// voices and the positioned sounds' Doppler (a velocity per tick's milliseconds): it runs once per
+// 30 Hz step, its milliseconds those of the step.
+void sound_30(GuestContext* ctx, u8* ram) { framerate_legacy_step(g_fps_slots.sound, ctx, ram, false, 0); }
+
+// A unit's pose in its draw pass drives its hatch node by a time step a pass.
+void hatch_60(GuestContext* ctx, u8* ram) {
+  const f32 delta = fps_scaling_delta();
+  if (delta == 0.0f) {
+    g_fps_slots.hatch(ctx, ram);
+    return;
+  }
+  const FpsScaledConst step(fps_const(k_UnitHatchStep), fps_step_of_tick(k_UnitHatchStep, delta));
+  g_fps_slots.hatch(ctx, ram);
+}
+
+// A puff column's draw pass moves its drawn puffs apart and up by a step a pass.
+void column_60(GuestContext* ctx, u8* ram) {
+  const f32 delta = fps_scaling_delta();
+  if (ctx->a1() == MSG_UPDATE || delta == 0.0f) {
+    g_fps_slots.column(ctx, ram);
+    return;
+  }
+  const FpsScaledConst drift(fps_const(k_FxColumnDrift), fps_step_of_tick(k_FxColumnDrift, delta));
+  const FpsScaledConst rise(fps_const(k_FxColumnRise), fps_step_of_tick(k_FxColumnRise, delta));
+  g_fps_slots.column(ctx, ram);
+}
