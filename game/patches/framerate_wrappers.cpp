@@ -180,14 +180,18 @@ void cooldowns_60(GuestContext* ctx, u8* ram) {
   g_FrameTimer->deltaRounded = std::bit_cast<f32>(rounded);
 }
 
-// The bank turn divides per-second rates by the frame rate: it sees 30.
+// The bank turn takes a sink of one over the frame rate from the velocity a call, one call a tick:
+// it sees the rate of the tick's delta (60 a second for a tick of one vblank), so that the aircraft
+// sinks as far a second as at 30 FPS whatever the frame timer last measured. (Its rate limits are
+// chained at 30 Hz by rate_30.)
 void bank_60(GuestContext* ctx, u8* ram) {
-  if (!active()) {
+  const f32 delta = g_FrameTimer->delta;
+  if (!active() || !(delta > 0.0f) || !std::isfinite(delta)) {
     g_fps_slots.bank(ctx, ram);
     return;
   }
   const u32 frame_rate = *g_FrameRate;
-  *g_FrameRate = 30;
+  *g_FrameRate = static_cast<u32>(std::lround(60.0f / delta));
   g_fps_slots.bank(ctx, ram);
   *g_FrameRate = frame_rate;
 }

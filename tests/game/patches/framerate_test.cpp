@@ -1047,21 +1047,31 @@ TEST_F(Fps, TheRateLimiterChainsOncePerPeriodBegun) {
   }
 }
 
+// The rack reloads and the bank turn run at every tick: the reloads add 2 in ticks that complete a
+// 30 Hz step and 0 in the others; the bank turn's sink, one over the frame rate a call, sees the
+// rate of the tick's delta (60 a second for one vblank, 30 for two, whatever the frame timer last
+// measured), so that the aircraft sinks as far a second as at 30 FPS.
 TEST_F(Fps, RackReloadsAndTheBankTurnRunEveryTick) {
   on();
   for (u32 steps = 0; steps <= 1; ++steps) {
     runs().clear();
     tick(steps, 1);
-    timer_words(1.0f, 60);
+    timer_words(1.0f, 57);
     m.call(kCooldowns);
     m.call(kBank);
     ASSERT_EQ(runs().size(), 2u);
     EXPECT_EQ(runs()[0].rounded, steps ? 2.0f : 0.0f);
-    EXPECT_EQ(runs()[0].frame_rate, 60u);
-    EXPECT_EQ(runs()[1].frame_rate, 30u);
+    EXPECT_EQ(runs()[0].frame_rate, 57u);
+    EXPECT_EQ(runs()[1].frame_rate, 60u);
     EXPECT_EQ(runs()[1].rounded, 1.0f);
     EXPECT_EQ(m.peek<f32>(kFtDeltaRounded), 1.0f);
-    EXPECT_EQ(m.peek<u32>(kFrameRate), 60u);
+    EXPECT_EQ(m.peek<u32>(kFrameRate), 57u);
+  }
+  for (const auto& [delta, rate] : {std::pair{2.0f, 30u}, std::pair{3.0f, 20u}}) {
+    runs().clear();
+    timer_words(delta, 57);
+    m.call(kBank);
+    EXPECT_EQ(runs()[0].frame_rate, rate) << delta;
   }
 }
 
