@@ -14,22 +14,11 @@
 #include "game/engine/sysdlg/save_request.h"
 #include "game/engine/objects/message_router.h"
 #include "game/flow/frame_driver.h"
-#include "game/frontend/briefing/briefing.h"
 #include "game/frontend/map/free_mission.h"
-#include "game/frontend/map/map_screen.h"
-#include "game/frontend/results/results.h"
-#include "game/frontend/sortie/sortie_screens.h"
-#include "game/frontend/title_screens.h"
 #include "game/gfx/frame/gfx_core.h"
-#include "game/hangar/hangar_screen.h"
-#include "game/hangar/shop/shop.h"
 #include "game/hud/hud.h"
-#include "game/hud/markers/markers.h"
 #include "game/menu/cursor/cursor_bar.h"
 #include "game/menu/message/message.h"
-#include "game/menu/message/message_dialog.h"
-#include "game/menu/window/window.h"
-#include "game/mission/menu/mission_menu.h"
 #include "game/mission/mission.h"
 #include "game/mission/radio/radio_object.h"
 #include "game/multiplayer/front/net_task.h"
@@ -42,9 +31,6 @@
 #include "game/player/player.h"
 #include "game/player/player_combat.h"
 #include "game/replay/replay.h"
-#include "game/replay/replay_playback.h"
-#include "game/replay/replay_puppets.h"
-#include "game/replay/track_playback.h"
 #include "game/sound/manager/manager.h"
 #include "game/units/ground/ground_unit.h"
 #include "game/units/npc/npc_aircraft.h"
@@ -89,42 +75,21 @@ constexpr PatchHook k_fps_hooks[] = {
     patch_hook(VLM_Flip_WaitVBlank_SetFrameBuf, flip_60, &g_fps_slots.flip),
     patch_hook(Player_UpdateStatus, status_60, &g_fps_slots.status),
     patch_hook(Terrain_AdvanceSeaScroll, sea_60, &g_fps_slots.sea),
+    // Counts made in draw passes (framerate_wrappers.cpp, framerate_front.cpp).
     patch_hook(Radio_Handler, radio_30, &g_fps_slots.radio),
-    patch_hook(MissionMenu_Handler, menu_60, &g_fps_slots.menu),
-    // The front end's screens (framerate_front.cpp).
-    patch_hook(Title_ScreenHandler, title_30, &g_fps_slots.title),
-    patch_hook(Front_NoticeScreenHandler, notice_30, &g_fps_slots.notice),
-    patch_hook(Brief_NarrationState, narration_30, &g_fps_slots.narration),
-    patch_hook(Brief_MarkerBrowseState, browse_60, &g_fps_slots.browse),
-    patch_hook(MissionReplay_Handler, replay_30, &g_fps_slots.replay),
-    patch_hook(MapScreen_Handler, map_30, &g_fps_slots.map),
-    patch_hook(Results_Handler, results_30, &g_fps_slots.results),
-    patch_hook(TrackRec_UpdateProxies, proxies_30, &g_fps_slots.proxies),
-    patch_hook(FreeMission_Handler, free_30, &g_fps_slots.free_mission),
     patch_hook(Hud_Handler, hud_30, &g_fps_slots.hud),
-    patch_hook(Hud_TrailHandler, trail_30, &g_fps_slots.trail),
-    patch_hook(TrackRec_RecordTick, track_30, &g_fps_slots.track),
+    patch_hook(FreeMission_Handler, free_30, &g_fps_slots.free_mission),
+    // The multiplayer task and the match's objects.
     patch_hook(NetTask_Handler, net_task_30, &g_fps_slots.net_task),
     patch_hook(NetPlane_Handler, net_plane_30, &g_fps_slots.net_plane),
     patch_hook(NetObj_Handler, net_flag_30, &g_fps_slots.net_flag),
-    // The menus (framerate_menu.cpp).
-    patch_hook(Menu_WindowHandler, window_30, &g_fps_slots.window),
-    patch_hook(Mes_DialogHandler, dialog_30, &g_fps_slots.dialog),
+    // The menus' draws and the pad's auto-repeat (framerate_menu.cpp).
     patch_hook(Mes_DrawCodes, reveal_30, &g_fps_slots.reveal),
     patch_hook(Menu_CursorDraw, cursor_30, &g_fps_slots.cursor),
     patch_hook(VLM_Input_AutoRepeat_24_8_FRAMES, repeat_30, &g_fps_slots.repeat),
-    // The hangar and the shop (framerate_hangar.cpp).
-    patch_hook(Hangar_LoadAircraftModel, hangar_model_30, &g_fps_slots.hangar_model),
-    patch_hook(Hangar_LoadPicture, hangar_picture_30, &g_fps_slots.hangar_picture),
-    patch_hook(Hangar_RotateView, hangar_view_30, &g_fps_slots.hangar_view),
-    patch_hook(Shop_LoadAircraftModel, shop_model_30, &g_fps_slots.shop_model),
-    patch_hook(Shop_Handler, shop_30, &g_fps_slots.shop),
     // The replay (framerate_replay.cpp).
     patch_hook(Replay_FrameUpdate, replay_record_30, &g_fps_slots.replay_record),
     patch_hook(Replay_Control, replay_control_30, &g_fps_slots.replay_control),
-    patch_hook(ReplayFx_BallisticHandler, replay_ballistic_30, &g_fps_slots.replay_ballistic),
-    patch_hook(ReplayFx_SpinNodesHandler, replay_spin_30, &g_fps_slots.replay_spin),
-    patch_hook(ReplayFx_NodeSetHandler, replay_node_set_30, &g_fps_slots.replay_node_set),
     // The object updates (framerate_objects.cpp).
     patch_hook(VLM_Obj_MessageRouter, router_30, &g_fps_slots.router),
     // The frame loop's own per-frame steps (framerate_wrappers.cpp).

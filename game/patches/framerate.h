@@ -2,19 +2,20 @@
 // 30 Hz, while the emulated clock keeps its PSP rate and movies keep the PSP cadence.
 //
 //   framerate.cpp           the choice of the mode, its hooks, the step accounting, the movie
-//                           cadence, the frame gate and the flip
-//   framerate_wrappers.cpp  the wrappers of the game functions whose timing only works at 30 Hz
-//   framerate_front.cpp     the wrappers of the front end's screens, which count 30 Hz frames
-//   framerate_menu.cpp      the wrappers of the menu windows, the message dialogs and the pad's
-//                           auto-repeat
-//   framerate_hangar.cpp    the wrappers of the hangar's and the shop's delays
-//   framerate_replay.cpp    the wrappers of the replay's recorder, playback and puppets
+//                           cadence, the frame gate, the flip and the random sequence
 //   framerate_objects.cpp   every object's update a 30 Hz step, but for the classes that run at
-//                           every tick
+//                           every tick (docs/sixty-fps.md: the census of every class and screen)
 //   framerate_flight.cpp    the wrappers of the flight's classes that run at every tick: the
 //                           player's aircraft and the camera
+//   framerate_wrappers.cpp  the wrappers of the game functions whose timing only works at 30 Hz,
+//                           the counts of the HUD's and the radio's draws, the multiplayer
+//                           task, and the frame loop's play clock and save request
 //   framerate_passes.cpp    the wrappers of the sound tick and of the draw passes that move
 //                           what they draw
+//   framerate_front.cpp     the wrapper of the free-mission screen's draw pass
+//   framerate_menu.cpp      the wrappers of the menus' draws (a message's typing, the cursor's
+//                           trail) and of the pad's auto-repeat
+//   framerate_replay.cpp    the wrappers of the replay's recorder and playback
 #pragma once
 #include "runtime/core/guest_context.h"
 

@@ -155,14 +155,11 @@ struct FramerateSlots {
   RecompFn gate, mission, gun, cooldowns, plane, ground;
   RecompFn pad_level, pad_brake, pad_accel, pad_target, pad_missile;
   RecompFn bank, rate, flow, euler;
-  // The front end's screens.
-  RecompFn title, notice, narration, browse, replay, map, results, proxies, free_mission;
   RecompFn flip, status, sea;
-  RecompFn radio, menu, hud, trail, track;
+  RecompFn radio, hud, free_mission;  // counts of draw passes
   RecompFn net_task, net_plane, net_flag;
-  RecompFn window, dialog, reveal, cursor, repeat;                                         // the menus
-  RecompFn hangar_model, hangar_picture, hangar_view, shop_model, shop;                    // the hangar and the shop
-  RecompFn replay_record, replay_control, replay_ballistic, replay_spin, replay_node_set;  // the replay
+  RecompFn reveal, cursor, repeat;  // the menus' draws and the pad's auto-repeat
+  RecompFn replay_record, replay_control;
   RecompFn router;                       // the object manager's dispatch
   RecompFn clock, savedata;              // the frame loop's per-frame steps
   RecompFn player, death, lost, camera;  // the flight
@@ -170,44 +167,21 @@ struct FramerateSlots {
 };
 extern FramerateSlots g_fps_slots;
 
-// An object handler whose update message is stepped like a unit's: once per 30 Hz step due, with
-// the timer words of a 30 Hz frame; its other messages arrive at every tick.
-void framerate_step_update(RecompFn fn, GuestContext* ctx, u8* ram);
 // A function run once per 30 Hz step due, with the timer words of a 30 Hz frame; with no step due
 // the caller sees v0 = skip_v0 when set_v0.
 void framerate_legacy_step(RecompFn fn, GuestContext* ctx, u8* ram, bool set_v0, u32 skip_v0);
 
-// The front end's screens (framerate_front.cpp).
-void title_30(GuestContext* ctx, u8* ram);
-void notice_30(GuestContext* ctx, u8* ram);
-void narration_30(GuestContext* ctx, u8* ram);
-void browse_60(GuestContext* ctx, u8* ram);
-void replay_30(GuestContext* ctx, u8* ram);
-void map_30(GuestContext* ctx, u8* ram);
-void results_30(GuestContext* ctx, u8* ram);
-void proxies_30(GuestContext* ctx, u8* ram);
+// The free-mission screen's draw pass (framerate_front.cpp).
 void free_30(GuestContext* ctx, u8* ram);
 
-// The menus (framerate_menu.cpp).
-void window_30(GuestContext* ctx, u8* ram);
-void dialog_30(GuestContext* ctx, u8* ram);
+// The menus' draws and the pad's auto-repeat (framerate_menu.cpp).
 void reveal_30(GuestContext* ctx, u8* ram);
 void cursor_30(GuestContext* ctx, u8* ram);
 void repeat_30(GuestContext* ctx, u8* ram);
 
-// The hangar and the shop (framerate_hangar.cpp).
-void hangar_model_30(GuestContext* ctx, u8* ram);
-void hangar_picture_30(GuestContext* ctx, u8* ram);
-void hangar_view_30(GuestContext* ctx, u8* ram);
-void shop_model_30(GuestContext* ctx, u8* ram);
-void shop_30(GuestContext* ctx, u8* ram);
-
 // The replay (framerate_replay.cpp).
 void replay_record_30(GuestContext* ctx, u8* ram);
 void replay_control_30(GuestContext* ctx, u8* ram);
-void replay_ballistic_30(GuestContext* ctx, u8* ram);
-void replay_spin_30(GuestContext* ctx, u8* ram);
-void replay_node_set_30(GuestContext* ctx, u8* ram);
 
 // The object updates (framerate_objects.cpp): the addresses of the handlers that run at every
 // tick, taken from the function table once the hooks are in; whether a handler is one of them;
@@ -245,10 +219,7 @@ void euler_60(GuestContext* ctx, u8* ram);
 void status_60(GuestContext* ctx, u8* ram);
 void sea_60(GuestContext* ctx, u8* ram);
 void radio_30(GuestContext* ctx, u8* ram);
-void menu_60(GuestContext* ctx, u8* ram);
 void hud_30(GuestContext* ctx, u8* ram);
-void trail_30(GuestContext* ctx, u8* ram);
-void track_30(GuestContext* ctx, u8* ram);
 void net_task_30(GuestContext* ctx, u8* ram);
 void net_plane_30(GuestContext* ctx, u8* ram);
 void net_flag_30(GuestContext* ctx, u8* ram);

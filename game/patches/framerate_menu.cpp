@@ -1,15 +1,12 @@
-// The 60 FPS wrappers over the menus: the windows, the message dialogs, the typing of a message's
-// text, the cursor bar's trail and the pad's auto-repeat.
-// Their counts are in 30 Hz frames (one step an update or a pad sample) while they run at every
-// tick. What reads the pad's new presses runs every tick with its count set up so that the run
-// leaves it moved by the 30 Hz steps that fell due; what reads none is stepped like a unit.
+// The 60 FPS wrappers over what the menus count outside their updates (which are 30 Hz steps,
+// framerate_objects.cpp): the typing of a message's text and the cursor bar's trail, counted in
+// draws, and the pad's auto-repeat, counted in pad samples. Draws and samples come at every tick;
+// their counts are set up to move by the 30 Hz steps that fell due.
 #include <algorithm>
 
 #include "game/engine/input/input.h"
 #include "game/menu/cursor/cursor_bar.h"
 #include "game/menu/message/message.h"
-#include "game/menu/message/message_dialog.h"
-#include "game/menu/window/window.h"
 #include "game/patches/framerate.h"
 #include "game/patches/framerate_internal.h"
 #include "game/patches/hook.h"
@@ -19,56 +16,7 @@ namespace {
 // The 30 Hz steps due in this tick, as many as a late tick may count.
 s32 steps_due() { return static_cast<s32>(std::min<u32>(g_fps.legacy_steps, 8)); }
 
-// A held flash (set negative) runs down by one an update and ends at -kWndFlashUpdates.
-s8 held_flash_after(s8 flash, s32 updates) {
-  s32 v = flash;
-  for (s32 i = 0; i < updates && v != 0; ++i) {
-    --v;
-    if (v <= -kWndFlashUpdates) v = 0;
-  }
-  return static_cast<s8>(v);
-}
-
 }  // namespace
-
-// A window counts its opening and closing animation, the two settling updates after it opens,
-// its confirm flash, and for a timed one its lifetime and blink, one an update. An active
-// window reads the pad, so it updates every tick with its flash set up to move by the steps
-// due; in every other state, and for the static styles (which read no pad), its update is
-// stepped like a unit's, so a window opens, flashes, closes and times out in as many 30 Hz
-// frames as at 30 FPS.
-void window_30(GuestContext* ctx, u8* ram) {
-  const WindowRecordP w = window_record(ObjectP(ctx->a0()));
-  if (ctx->a1() != MSG_UPDATE || !fps_counting() || !patch_in_user_ram(w.addr())) {
-    g_fps_slots.window(ctx, ram);
-    return;
-  }
-  if (window_static_style(w->style) || w->state != kWndStateActive) {
-    framerate_step_update(g_fps_slots.window, ctx, ram);
-    return;
-  }
-  const s8 flash = w->flash;
-  const s32 steps = steps_due();
-  if (flash > 0) w->flash = static_cast<s8>(std::min<s32>(std::max<s32>(flash - steps, 0) + 1, 0x7F));
-  g_fps_slots.window(ctx, ram);
-  if (flash < 0 && w->flash == held_flash_after(flash, 1)) w->flash = held_flash_after(flash, steps);
-}
-
-// A message dialog waits a count of updates between two messages (its page times count by the
-// frame delta and need nothing); its update reads the pad (confirm and START), so it runs every
-// tick with the wait set up as the window's flash. A wait the update did not count is put back.
-void dialog_30(GuestContext* ctx, u8* ram) {
-  const MesDialogWorkP d = mes_dialog_work(ObjectP(ctx->a0()));
-  if (ctx->a1() != MSG_UPDATE || !fps_counting() || !patch_in_user_ram(d.addr()) || d->countdown <= 0) {
-    g_fps_slots.dialog(ctx, ram);
-    return;
-  }
-  const s8 countdown = d->countdown;
-  const s8 set = static_cast<s8>(std::min<s32>(std::max<s32>(countdown - steps_due(), 0) + 1, 0x7F));
-  d->countdown = set;
-  g_fps_slots.dialog(ctx, ram);
-  if (d->countdown == set) d->countdown = countdown;
-}
 
 // A message's text is typed out as it is drawn: each draw shows kMesRevealStep more glyphs (and
 // the draw that shows the last sets the count's done mark), and the text is drawn in every

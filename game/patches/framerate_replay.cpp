@@ -51,10 +51,3 @@ void replay_control_30(GuestContext* ctx, u8* ram) {
   pad->pressed = own.pressed;
   pad->repeat = own.repeat;
 }
-
-// A thrown piece moves by the record's delta and falls by a fixed step an update, and the spun
-// and posed parts of a played-back aircraft turn by a fixed angle an update: their updates are
-// stepped like a unit's, once per record played.
-void replay_ballistic_30(GuestContext* ctx, u8* ram) { framerate_step_update(g_fps_slots.replay_ballistic, ctx, ram); }
-void replay_spin_30(GuestContext* ctx, u8* ram) { framerate_step_update(g_fps_slots.replay_spin, ctx, ram); }
-void replay_node_set_30(GuestContext* ctx, u8* ram) { framerate_step_update(g_fps_slots.replay_node_set, ctx, ram); }

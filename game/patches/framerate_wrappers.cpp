@@ -14,7 +14,6 @@
 #include "game/engine/objects/object_manager.h"
 #include "game/hud/hud.h"
 #include "game/hud/radar/radar.h"
-#include "game/mission/menu/mission_menu.h"
 #include "game/mission/mission.h"
 #include "game/mission/radio/radio_object.h"
 #include "game/multiplayer/front/net_task.h"
@@ -144,7 +143,6 @@ void net_flag_step(GuestContext* ctx, u8* ram) {
 
 }  // namespace
 
-void framerate_step_update(RecompFn fn, GuestContext* ctx, u8* ram) { handler_step(fn, ctx, ram); }
 void framerate_legacy_step(RecompFn fn, GuestContext* ctx, u8* ram, bool set_v0, u32 skip_v0) {
   legacy_step(fn, ctx, ram, set_v0, skip_v0);
 }
@@ -326,15 +324,11 @@ void sea_60(GuestContext* ctx, u8* ram) {
   s->seaScroll = scroll;
 }
 
-// The radio counts in 30 Hz frames: a message's pre-roll in updates, the quiet time before
-// chatter in draw passes without a message. Its update is stepped like a unit's; its draw pass
+// The radio counts in 30 Hz frames: a message's pre-roll in updates (a 30 Hz step, as every
+// object's update), the quiet time before chatter in draw passes without a message. The draw pass
 // runs every tick (the subtitle is drawn in every picture), and a pass without a message counts
 // the 30 Hz steps that fell due in the tick instead of one.
 void radio_30(GuestContext* ctx, u8* ram) {
-  if (ctx->a1() == MSG_UPDATE) {
-    handler_step(g_fps_slots.radio, ctx, ram);
-    return;
-  }
   const RadioStateP state(ctx->a0() + static_cast<u32>(offsetof(GameObject, work)));
   if (ctx->a1() != MSG_RADIO_DRAW || !active_outside_steps() || !patch_in_user_ram(state.addr())) {
     g_fps_slots.radio(ctx, ram);
@@ -345,20 +339,6 @@ void radio_30(GuestContext* ctx, u8* ram) {
   if (before < 0x7FFF && state->quiet == before + 1) {
     state->quiet = static_cast<s16>(std::min<s32>(before + static_cast<s32>(g_fps.legacy_steps), 0x7FFF));
   }
-}
-
-// The game menu stops the music after 9000 updates of its pause countdown, five minutes at
-// 30 Hz. It updates every tick (it reads the pad's new presses), so the countdown is set up for
-// each update to leave it lower by the 30 Hz steps that fell due in the tick, and to reach 0
-// (where the update stops the music) on the step that ends the five minutes.
-void menu_60(GuestContext* ctx, u8* ram) {
-  const MissionMenuWorkP work = mission_menu_work(ObjectP(ctx->a0()));
-  if (ctx->a1() == MSG_UPDATE && active_outside_steps() && patch_in_user_ram(work.addr()) && work->countdown > 0 &&
-      work->countdown < 0x7FFF) {
-    const s32 left = std::max<s32>(work->countdown - static_cast<s32>(g_fps.legacy_steps), 0);
-    work->countdown = static_cast<s16>(left + 1);
-  }
-  g_fps_slots.menu(ctx, ram);
 }
 
 // The HUD counts in 30 Hz frames: its 8- and 64-frame counters (the blinks of the target, the
@@ -389,15 +369,6 @@ void hud_30(GuestContext* ctx, u8* ram) {
   for (s32 i = 0; i < 3; ++i) *g_HudSlotFlash[i] = slot[i], *g_HudSlotFlashTimer[i] = slot_timer[i];
   for (s32 i = 0; i < 2; ++i) *g_HudFireFlash[i] = fire[i], *g_HudFireFlashTimer[i] = fire_timer[i];
 }
-
-// A remote aircraft's trail samples its owner once per update, eight samples long: its update is
-// stepped like a unit's, so the trail spans the same time as at 30 FPS; it is drawn every tick.
-void trail_30(GuestContext* ctx, u8* ram) { handler_step(g_fps_slots.trail, ctx, ram); }
-
-// The mission track records a frame every six of its ticks, which the results screen counts
-// as mission ticks, 30 a second: its tick runs once per 30 Hz step, so that the ring holds as
-// much of the mission and the results' clock runs as at 30 FPS.
-void track_30(GuestContext* ctx, u8* ram) { legacy_step(g_fps_slots.track, ctx, ram); }
 
 // The multiplayer task counts in 30 Hz frames: its phase timers (a peer late after 30 updates,
 // lost after 150, forgotten after 180), the front end's offers and idle times, the countdowns'

@@ -6,12 +6,8 @@
 #include <iterator>
 #include <map>
 
-#include "game/frontend/briefing/briefing.h"
 #include "game/frontend/map/free_mission.h"
 #include "game/frontend/map/map_screen.h"
-#include "game/frontend/results/results.h"
-#include "game/frontend/sortie/sortie_screens.h"
-#include "game/frontend/title_screens.h"
 #include "game/effects/puff_effects.h"
 #include "game/sound/manager/manager.h"
 #include "game/units/unit_model.h"
@@ -22,16 +18,10 @@
 #include "game/engine/objects/object_services.h"
 #include "game/gfx/frame/gfx_core.h"
 #include "game/gfx/view/view.h"
-#include "game/hangar/hangar_screen.h"
-#include "game/hangar/shop/shop.h"
 #include "game/hud/hud.h"
-#include "game/hud/markers/markers.h"
 #include "game/hud/radar/radar.h"
 #include "game/menu/cursor/cursor_bar.h"
 #include "game/menu/message/message.h"
-#include "game/menu/message/message_dialog.h"
-#include "game/menu/window/window.h"
-#include "game/mission/menu/mission_menu.h"
 #include "game/mission/mission.h"
 #include "game/mission/radio/radio_object.h"
 #include "game/multiplayer/front/net_task.h"
@@ -43,9 +33,7 @@
 #include "game/player/player_combat.h"
 #include "game/replay/replay.h"
 #include "game/replay/replay_playback.h"
-#include "game/replay/replay_puppets.h"
 #include "game/replay/replay_record.h"
-#include "game/replay/track_playback.h"
 #include "game/units/ground/ground_unit.h"
 #include "game/units/npc/npc_aircraft.h"
 #include "game/world/terrain_draw.h"
@@ -63,30 +51,15 @@ constexpr u32 kLevel = Ctrl_AutoLevel.addr, kBrake = Ctrl_Brake.addr, kAccel = C
 constexpr u32 kTarget = Ctrl_SwitchTarget.addr, kMissile = Ctrl_FireMissile.addr, kBank = Aircraft_BankTurn.addr;
 constexpr u32 kRate = Anim_RateLimit.addr, kFlow = Aircraft_FlowAlign.addr, kEuler = Aircraft_ExtractEuler.addr;
 constexpr u32 kFlip = VLM_Flip_WaitVBlank_SetFrameBuf.addr, kStatus = Player_UpdateStatus.addr;
-constexpr u32 kRadio = Radio_Handler.addr, kMenu = MissionMenu_Handler.addr, kHud = Hud_Handler.addr;
-constexpr u32 kTrail = Hud_TrailHandler.addr, kTrack = TrackRec_RecordTick.addr;
-// The front end's screens.
-constexpr u32 kTitle = Title_ScreenHandler.addr, kNotice = Front_NoticeScreenHandler.addr;
-constexpr u32 kNarration = Brief_NarrationState.addr, kReplay = MissionReplay_Handler.addr;
-constexpr u32 kBrowse = Brief_MarkerBrowseState.addr;
-constexpr u32 kMap = MapScreen_Handler.addr, kResults = Results_Handler.addr, kProxies = TrackRec_UpdateProxies.addr;
-constexpr u32 kFree = FreeMission_Handler.addr;
+constexpr u32 kRadio = Radio_Handler.addr, kHud = Hud_Handler.addr, kFree = FreeMission_Handler.addr;
 // The multiplayer task and the match's objects.
 constexpr u32 kNetTask = NetTask_Handler.addr, kNetPlane = NetPlane_Handler.addr, kNetFlag = NetObj_Handler.addr;
-// The menus: the windows, the message dialogs and the pad's auto-repeat (its header's button
-// names clash with the host pad's: its address).
-constexpr u32 kWindowHandler = Menu_WindowHandler.addr, kDialogHandler = Mes_DialogHandler.addr,
-              kAutoRepeat = 0x089d8714;
-// The replay: its recorder and playback, and the puppets stepped like units.
+// The menus' draws and the pad's auto-repeat (its header's button names clash with the host pad's:
+// its address).
+constexpr u32 kCursor = Menu_CursorDraw.addr, kReveal = Mes_DrawCodes.addr, kAutoRepeat = 0x089d8714;
+// The sea's scroll, and the replay's recorder and playback.
+constexpr u32 kSea = Terrain_AdvanceSeaScroll.addr;
 constexpr u32 kReplayRecord = Replay_FrameUpdate.addr, kReplayControl = Replay_Control.addr;
-constexpr u32 kBallistic = ReplayFx_BallisticHandler.addr, kSpinNodes = ReplayFx_SpinNodesHandler.addr,
-              kNodeSet = ReplayFx_NodeSetHandler.addr;
-// The cursor bar's trail and the sea's scroll, drawn at every tick.
-constexpr u32 kCursor = Menu_CursorDraw.addr, kSea = Terrain_AdvanceSeaScroll.addr, kReveal = Mes_DrawCodes.addr;
-// The hangar's and the shop's delays.
-constexpr u32 kHangarModel = Hangar_LoadAircraftModel.addr, kHangarPicture = Hangar_LoadPicture.addr;
-constexpr u32 kHangarView = Hangar_RotateView.addr;
-constexpr u32 kShopModel = Shop_LoadAircraftModel.addr, kShop = Shop_Handler.addr;
 // The object manager's dispatch, and the router's bookkeeping of an update.
 constexpr u32 kRouter = VLM_Obj_MessageRouter.addr, kBeginUpdate = Obj_BeginUpdate.addr,
               kPlayerDistance = Obj_UpdatePlayerDistance.addr;
@@ -99,15 +72,12 @@ constexpr u32 kPlayerHandler = Player_FlightFSM.addr, kDeath = Player_UpdateDeat
 constexpr u32 kSoundTick = VLM_Sound_Tick_Milliseconds.addr, kHatch = Unit_PoseModel.addr,
               kColumn = Fx_PuffColumnHandler.addr;
 constexpr u32 kFrameTimerUpdate = VLM_FrameTimer_Update_DeltaProducer.addr;
-constexpr u32 kHooked[] = {
-    kGate,    kMission,       kGun,           kCooldowns,  kPlane,        kGround,        kLevel,     kBrake,
-    kAccel,   kTarget,        kMissile,       kBank,       kRate,         kFlow,          kEuler,     kFlip,
-    kStatus,  kRadio,         kMenu,          kTitle,      kNotice,       kNarration,     kReplay,    kMap,
-    kResults, kProxies,       kFree,          kHud,        kTrail,        kTrack,         kNetTask,   kNetPlane,
-    kNetFlag, kWindowHandler, kDialogHandler, kAutoRepeat, kReplayRecord, kReplayControl, kBallistic, kSpinNodes,
-    kNodeSet, kBrowse,        kCursor,        kSea,        kHangarModel,  kHangarPicture, kShopModel, kShop,
-    kReveal,  kHangarView,    kRouter,        kClock,      kSavePoll,     kPlayerHandler, kDeath,     kLost,
-    kCamera,  kSoundTick,     kHatch,         kColumn};
+constexpr u32 kHooked[] = {kGate,          kMission,   kGun,     kCooldowns, kPlane,         kGround,     kLevel,
+                           kBrake,         kAccel,     kTarget,  kMissile,   kBank,          kRate,       kFlow,
+                           kEuler,         kFlip,      kStatus,  kSea,       kRadio,         kHud,        kFree,
+                           kNetTask,       kNetPlane,  kNetFlag, kReveal,    kCursor,        kAutoRepeat, kReplayRecord,
+                           kReplayControl, kRouter,    kClock,   kSavePoll,  kPlayerHandler, kDeath,      kLost,
+                           kCamera,        kSoundTick, kHatch,   kColumn};
 
 constexpr u32 kDivider = g_vblankDivider_CountTo2.addr;
 constexpr u32 kFlowFactor = k_FlowSmoothing.addr, kFlowThreshold = k_FlowSnap.addr;
@@ -206,80 +176,6 @@ void fake_hud(GuestContext* c, u8* ram) {
     store<u8>(ram, g_HudSlotFlash.addr, 255);
 }
 
-// The game menu's update counts its music countdown down by one and stops the music at 0.
-int s_music_stops = 0;
-void fake_menu(GuestContext* c, u8* ram) {
-  const u32 countdown = c->a0() + offsetof(GameObject, work) + offsetof(MissionMenuWork, countdown);
-  PatchTest::record(kMenu, c, ram);
-  const s16 n = load<s16>(ram, countdown);
-  if (c->a1() != MSG_UPDATE || n <= 0) return;
-  store<s16>(ram, countdown, static_cast<s16>(n - 1));
-  if (n == 1) ++s_music_stops;
-}
-
-// The title's update counts its time-out down by one; once it has run out, the attract movie is
-// asked for at kTitleAttractAt.
-int s_attract_requests = 0;
-void fake_title(GuestContext* c, u8* ram) {
-  const u32 timer = c->a0() + offsetof(GameObject, work) + offsetof(FrontRouteRecord, timer);
-  PatchTest::record(kTitle, c, ram);
-  if (c->a1() != MSG_UPDATE) return;
-  const s32 t = load<s32>(ram, timer) - 1;
-  store<s32>(ram, timer, t);
-  if (t == kTitleAttractAt) ++s_attract_requests;
-}
-
-// A notice page's update counts its phase up by one to 30 and then starts the next phase.
-int s_notice_phases = 0;
-void fake_notice(GuestContext* c, u8* ram) {
-  const u32 counter = c->a0() + offsetof(GameObject, work) + offsetof(NoticeWork, counter);
-  PatchTest::record(kNotice, c, ram);
-  if (c->a1() != MSG_UPDATE) return;
-  const s16 n = static_cast<s16>(load<s16>(ram, counter) + 1);
-  store<s16>(ram, counter, n >= 30 ? s16{0} : n);
-  if (n >= 30) ++s_notice_phases;
-}
-
-// The briefing's narration counts its step timer up by one; at the step's end frame the next
-// step starts from 0.
-int s_step_ends = 0;
-void fake_narration(GuestContext* c, u8* ram) {
-  const u32 work = c->a1();
-  PatchTest::record(kNarration, c, ram);
-  const u32 timer = work + offsetof(BriefWork, stepTimer);
-  const u32 step = load<u32>(ram, work + offsetof(BriefWork, currentStep));
-  const s16 t = static_cast<s16>(load<s16>(ram, timer) + 1);
-  store<s16>(ram, timer, t);
-  if (static_cast<u16>(t) == load<u16>(ram, step + offsetof(BriefStep, endFrame))) {
-    ++s_step_ends;
-    store<s16>(ram, timer, 0);
-  }
-}
-
-// The briefing's marker browsing eases the map view's x toward 0 by 1/divisor of its distance.
-void fake_browse(GuestContext* c, u8* ram) {
-  PatchTest::record(kBrowse, c, ram);
-  const f32 x = load<f32>(ram, g_ViewTarget.addr);
-  store<f32>(ram, g_ViewTarget.addr, x - x / load<f32>(ram, k_BriefShape.addr + offsetof(BriefShape, browseDivXZ)));
-}
-
-// The campaign map's update: its opening (state 0) moves on at timer 80, its launch (state 18)
-// stops the music at timer 3; the timer goes up by one at the end.
-int s_map_music_stops = 0;
-void fake_map(GuestContext* c, u8* ram) {
-  const u32 record = c->a0() + offsetof(GameObject, work) + offsetof(MapWork, stateRecord);
-  const u32 state = record + offsetof(MapStateRecord, mapState), timer = record + offsetof(MapStateRecord, timer);
-  PatchTest::record(kMap, c, ram);
-  if (c->a1() != MSG_UPDATE) return;
-  const s32 t = load<s32>(ram, timer);
-  if (load<u8>(ram, state) == 0 && t >= 80) {
-    store<u8>(ram, state, 1);
-    store<s32>(ram, timer, 0);
-  }
-  if (load<u8>(ram, state) == 18 && t == 3) ++s_map_music_stops;
-  store<s32>(ram, timer, load<s32>(ram, timer) + 1);
-}
-
 // The multiplayer task's update counts its phase timer up by one and counts the confirm
 // presses (and repeat pulses) it sees.
 int s_net_confirms = 0, s_net_repeats = 0;
@@ -316,95 +212,12 @@ void fake_net_flag(GuestContext* c, u8* ram) {
   if (message == MSG_UPDATE && (load<u8>(ram, kActions) & ACT_SPECIAL_REFUSED)) ++s_flag_drops;
 }
 
-// The results screen's update: a waiting state counts its countdown down and is done at 0; the
-// clock goes up by three to the mission's duration while the playback runs.
-int s_results_waits = 0;
-void fake_results(GuestContext* c, u8* ram) {
-  const u32 work = c->a0() + offsetof(GameObject, work);
-  PatchTest::record(kResults, c, ram);
-  if (c->a1() != MSG_UPDATE) return;
-  const u32 countdown = work + offsetof(ResultsWork, countdown), clock = work + offsetof(ResultsWork, clock);
-  if (load<u8>(ram, work + offsetof(ResultsWork, state)) == kResultsRestart) {
-    const s8 n = load<s8>(ram, countdown);
-    if (n <= 0)
-      ++s_results_waits;
-    else
-      store<s8>(ram, countdown, static_cast<s8>(n - 1));
-  }
-  const u32 duration = load<u32>(ram, g_Config.addr + offsetof(GameConfig, word300));
-  if (load<s8>(ram, work + offsetof(ResultsWork, playbackDone)) == 0)
-    store<u32>(ram, clock, std::min(load<u32>(ram, clock) + 3, duration));
-}
-
 // The free-mission screen's draw pass counts its timer up by one.
 void fake_free(GuestContext* c, u8* ram) {
   const u32 timer =
       c->a0() + offsetof(GameObject, work) + offsetof(MapGridWork, stateRecord) + offsetof(MapStateRecord, timer);
   PatchTest::record(kFree, c, ram);
   if (c->a1() == MSG_FRONT_DRAW) store<s32>(ram, timer, load<s32>(ram, timer) + 1);
-}
-
-// A window's update, as the game's: its opening animation to 3 and two settling updates, the
-// pad read while active, its flash (a confirm's counts down to the close request, a held one
-// from -1 ends at -6), the closing animation back to 0; a timed static window's lifetime.
-int s_window_reads = 0, s_windows_closed = 0, s_window_timeouts = 0;
-void fake_window(GuestContext* c, u8* ram) {
-  const u32 w = c->a0() + 224;
-  PatchTest::record(kWindowHandler, c, ram);
-  if (c->a1() != MSG_UPDATE) return;
-  const u32 state = w + offsetof(WindowRecord, state), anim = w + offsetof(WindowRecord, anim);
-  const u32 flash = w + offsetof(WindowRecord, flash), lifetime = w + offsetof(WindowRecord, lifetime);
-  if (window_static_style(load<u8>(ram, w + offsetof(WindowRecord, style)))) {
-    const s16 left = load<s16>(ram, lifetime);
-    if (left == 0) ++s_window_timeouts;
-    if (left > 0) store<s16>(ram, lifetime, static_cast<s16>(left - 1));
-    return;
-  }
-  const s16 a = load<s16>(ram, anim);
-  switch (load<s8>(ram, state)) {
-    case kWndStateOpening:
-      store<s16>(ram, anim, static_cast<s16>(a + 1));
-      if (a + 1 >= 3) store<s8>(ram, state, kWndStateOpened1);
-      break;
-    case kWndStateOpened1: store<s8>(ram, state, kWndStateOpened2); break;
-    case kWndStateOpened2: store<s8>(ram, state, kWndStateActive); break;
-    case kWndStateActive: ++s_window_reads; break;
-    case kWndStateCloseRequested: store<s8>(ram, state, kWndStateClosing); break;
-    case kWndStateClosing:
-      store<s8>(ram, state, kWndStateFinishing);
-      store<s16>(ram, anim, static_cast<s16>(a - 1));
-      break;
-    case kWndStateFinishing:
-      store<s16>(ram, anim, static_cast<s16>(a - 1));
-      if (a - 1 == 0) ++s_windows_closed;
-      break;
-    default: break;
-  }
-  const s8 f = load<s8>(ram, flash);
-  if (f > 0) {
-    store<s8>(ram, flash, static_cast<s8>(f - 1));
-    if (f - 1 == 0) store<s8>(ram, state, kWndStateCloseRequested);
-  } else if (f < 0) {
-    store<s8>(ram, flash, f - 1 <= -kWndFlashUpdates ? s8{0} : static_cast<s8>(f - 1));
-  }
-}
-
-// A message dialog's update between two messages: it counts its wait down, then starts the next
-// message; while its window is not active it returns at once.
-int s_dialog_starts = 0;
-bool s_dialog_waiting = false;
-void fake_dialog(GuestContext* c, u8* ram) {
-  const u32 d = c->a0() + 224;
-  PatchTest::record(kDialogHandler, c, ram);
-  if (c->a1() != MSG_UPDATE || s_dialog_waiting) return;
-  const u32 countdown = d + offsetof(MesDialogWork, countdown);
-  const s8 n = load<s8>(ram, countdown);
-  if (n > 0) {
-    store<s8>(ram, countdown, static_cast<s8>(n - 1));
-  } else if (load<s8>(ram, d + offsetof(MesDialogWork, state)) == kMesDialogNextWait) {
-    ++s_dialog_starts;
-    store<s8>(ram, d + offsetof(MesDialogWork, state), kMesDialogShowing);
-  }
 }
 
 // The pad's auto-repeat of one button, as the game's: a pulse on the press, then after 24 more
@@ -458,33 +271,6 @@ void fake_sea(GuestContext* c, u8* ram) {
   s->seaScroll = v;
 }
 
-// The hangar's model load: it waits while its delay counts down, then loads.
-int s_hangar_loads = 0;
-void fake_hangar_model(GuestContext* c, u8* ram) {
-  PatchTest::record(kHangarModel, c, ram);
-  const u32 delay = c->a1() + offsetof(HangarWork, loadDelay);
-  const s8 n = load<s8>(ram, delay);
-  if (n >= 1)
-    store<s8>(ram, delay, static_cast<s8>(n - 1));
-  else
-    ++s_hangar_loads;
-}
-
-// The shop's update: while leaving it returns at once; else it counts its input delay down and
-// takes a confirm (pressed at every update here) once the delay is 0.
-int s_shop_confirms = 0;
-bool s_shop_leaving = false;
-void fake_shop(GuestContext* c, u8* ram) {
-  const u32 delay = c->a0() + offsetof(GameObject, work) + offsetof(ShopWork, inputDelay);
-  PatchTest::record(kShop, c, ram);
-  if (c->a1() != MSG_UPDATE || s_shop_leaving) return;
-  const s8 n = load<s8>(ram, delay);
-  if (n > 0)
-    store<s8>(ram, delay, static_cast<s8>(n - 1));
-  else
-    ++s_shop_confirms;
-}
-
 // A message's draw types its text out, as the game's: three glyphs more a draw until the text's
 // 40 are shown, then the done mark (the count drawn and 6).
 void fake_reveal(GuestContext* c, u8* ram) {
@@ -499,15 +285,6 @@ void fake_reveal(GuestContext* c, u8* ram) {
   const s16 r = load<s16>(ram, reveal);
   if (r == -1) return;
   store<s16>(ram, reveal, r + kMesRevealStep < 40 ? static_cast<s16>(r + kMesRevealStep) : s16{40 + kMesRevealDone});
-}
-
-// The hangar's view: it turns by the stick's x and zooms while L is held, a step a call.
-constexpr u32 kPadHeld = kPadRecord, kPadStickX = kPadRecord + 26, kPadL = 0x100;
-s32 s_view_turn = 0, s_view_zooms = 0;
-void fake_hangar_view(GuestContext* c, u8* ram) {
-  PatchTest::record(kHangarView, c, ram);
-  s_view_turn += load<s8>(ram, kPadStickX);
-  if (load<u32>(ram, kPadHeld) & kPadL) ++s_view_zooms;
 }
 
 // The play clock's tick counts its frame counter up by one, to the limit.
@@ -583,15 +360,8 @@ class Fps : public PatchTest {
     s_wakes = 0;
     s_forward = 1.0f;
     s_low_alt = 0;
-    s_music_stops = 0;
-    s_attract_requests = s_notice_phases = s_step_ends = s_map_music_stops = s_results_waits = 0;
     s_net_confirms = s_net_repeats = s_remote_shots = s_flag_drops = 0;
-    s_window_reads = s_windows_closed = s_window_timeouts = s_dialog_starts = 0;
-    s_dialog_waiting = false;
     s_replay_plays = s_replay_confirms = 0;
-    s_hangar_loads = s_shop_confirms = 0;
-    s_view_turn = s_view_zooms = 0;
-    s_shop_leaving = false;
     s_camera_changes_view = false;
     s_sound_delay = 0;
     s_hatch = s_puff_y = 0.0f;
@@ -604,28 +374,16 @@ class Fps : public PatchTest {
                                     {kEuler, fake_euler},
                                     {kStatus, fake_status},
                                     {kRadio, fake_radio},
-                                    {kMenu, fake_menu},
                                     {kHud, fake_hud},
-                                    {kTitle, fake_title},
-                                    {kNotice, fake_notice},
-                                    {kNarration, fake_narration},
-                                    {kMap, fake_map},
-                                    {kResults, fake_results},
                                     {kFree, fake_free},
                                     {kNetTask, fake_net_task},
                                     {kNetPlane, fake_net_plane},
                                     {kNetFlag, fake_net_flag},
-                                    {kWindowHandler, fake_window},
-                                    {kDialogHandler, fake_dialog},
                                     {kAutoRepeat, fake_repeat},
                                     {kReplayControl, fake_replay_control},
-                                    {kBrowse, fake_browse},
                                     {kCursor, fake_cursor},
                                     {kSea, fake_sea},
-                                    {kHangarModel, fake_hangar_model},
-                                    {kShop, fake_shop},
                                     {kReveal, fake_reveal},
-                                    {kHangarView, fake_hangar_view},
                                     {kClock, fake_clock},
                                     {kSavePoll, fake_save_poll},
                                     {kPlayerHandler, fake_player},
@@ -634,19 +392,10 @@ class Fps : public PatchTest {
                                     {kHatch, fake_hatch},
                                     {kColumn, fake_column}};
     for (const auto& [addr, fn] : instead) special[addr] = fn;
-    const RecompFn generic[] = {
-        fake<kGate>,          fake<kMission>,      fake<kGun>,           fake<kCooldowns>,     fake<kPlane>,
-        fake<kGround>,        fake<kLevel>,        fake<kBrake>,         fake<kAccel>,         fake<kTarget>,
-        fake<kMissile>,       fake<kBank>,         fake<kRate>,          fake<kFlow>,          fake<kEuler>,
-        fake<kFlip>,          fake<kStatus>,       fake<kRadio>,         fake<kMenu>,          fake<kTitle>,
-        fake<kNotice>,        fake<kNarration>,    fake<kReplay>,        fake<kMap>,           fake<kResults>,
-        fake<kProxies>,       fake<kFree>,         fake<kHud>,           fake<kTrail>,         fake<kTrack>,
-        fake<kNetTask>,       fake<kNetPlane>,     fake<kNetFlag>,       fake<kWindowHandler>, fake<kDialogHandler>,
-        fake<kAutoRepeat>,    fake<kReplayRecord>, fake<kReplayControl>, fake<kBallistic>,     fake<kSpinNodes>,
-        fake<kNodeSet>,       fake<kBrowse>,       fake<kCursor>,        fake<kSea>,           fake<kHangarModel>,
-        fake<kHangarPicture>, fake<kShopModel>,    fake<kShop>,          fake<kReveal>,        fake<kHangarView>,
-        fake<kRouter>,        fake<kClock>,        fake<kSavePoll>,      fake<kPlayerHandler>, fake<kDeath>,
-        fake<kLost>,          fake<kCamera>,       fake<kSoundTick>,     fake<kHatch>,         fake<kColumn>};
+    const auto generic = []<size_t... I>(std::index_sequence<I...>) {
+      return std::array<RecompFn, sizeof...(I)>{fake<kHooked[I]>...};
+    }
+    (std::make_index_sequence<std::size(kHooked)>{});
     static_assert(std::size(generic) == std::size(kHooked));
     for (size_t i = 0; i < std::size(kHooked); ++i) {
       if (kHooked[i] == leave_out) continue;
@@ -743,7 +492,7 @@ TEST_F(Fps, OnlyExactlySixtyTurnsTheModeOn) {
 
 TEST_F(Fps, AnotherImageAMissingFunctionOrAFailedHookLeavesTheGameAsItWas) {
   // Another image: the vblank handler's divider test differs.
-  add_fakes(kMenu);
+  add_fakes(kColumn);
   std::string err;
   m.poke<u32>(kGateDividerTest, 0x28420003);
   EXPECT_EQ(start("60", nullptr, &err), 0);
@@ -918,12 +667,12 @@ TEST_F(Fps, LegacyStepsRunOncePerDueStepWithThirtyHertzTimerWords) {
     u32 skip_v0;
   };
   const Wrapper wrappers[] = {
-      {kMission, 0, true, 1},   {kGun, 0, false, 0},    {kPlane, 1, true, 0},         {kGround, 1, true, 0},
-      {kLevel, 0, false, 0},    {kBrake, 0, false, 0},  {kAccel, 0, false, 0},        {kTarget, 0, false, 0},
-      {kMissile, 0, false, 0},  {kRadio, 1, true, 0},   {kTrail, 1, true, 0},         {kTrack, 0, false, 0},
-      {kReplay, 1, true, 0},    {kNetTask, 1, true, 0}, {kNetTask, 7, true, 0},       {kNetPlane, 1, true, 0},
-      {kNetFlag, 1, true, 0},   {kProxies, 0, true, 0}, {kReplayRecord, 0, false, 0}, {kBallistic, 1, true, 0},
-      {kSpinNodes, 1, true, 0}, {kNodeSet, 1, true, 0}};
+      {kMission, 0, true, 1}, {kGun, 0, false, 0},          {kPlane, 1, true, 0},
+      {kGround, 1, true, 0},  {kLevel, 0, false, 0},        {kBrake, 0, false, 0},
+      {kAccel, 0, false, 0},  {kTarget, 0, false, 0},       {kMissile, 0, false, 0},
+      {kNetTask, 1, true, 0}, {kNetTask, 7, true, 0},       {kNetPlane, 1, true, 0},
+      {kNetFlag, 1, true, 0}, {kReplayRecord, 0, false, 0}, {kDeath, 0, false, 0},
+      {kLost, 0, false, 0},   {kSoundTick, 0, false, 0},    {kPlayerHandler, MSG_LATE_UPDATE, false, 0}};
   for (const Wrapper& w : wrappers) {
     for (u32 steps = 0; steps <= 2; ++steps) {
       SCOPED_TRACE(testing::Message() << std::hex << w.addr << " steps " << steps);
@@ -967,8 +716,7 @@ TEST_F(Fps, LegacyStepsRunOncePerDueStepWithThirtyHertzTimerWords) {
 
 TEST_F(Fps, HandlerMessagesOtherThanUpdateArriveEveryTick) {
   on();
-  for (u32 addr : {kPlane, kGround, kRadio, kTrail, kReplay, kTitle, kNotice, kMap, kResults, kNetTask, kNetPlane,
-                   kNetFlag, kBallistic, kSpinNodes, kNodeSet}) {
+  for (u32 addr : {kPlane, kGround, kRadio, kNetTask, kNetPlane, kNetFlag, kPlayerHandler}) {
     runs().clear();
     tick(0, 1);
     timer_words(1.0f, 60);
@@ -1244,11 +992,10 @@ TEST_F(Fps, TheSoundTickAndTheDrawnMotionsKeepTheirThirtyHertzPace) {
   EXPECT_EQ(m.peek<f32>(k_FxColumnRise.addr), 0.25f);
 }
 
-// The radio's quiet time and the pause menu's music countdown count 30 Hz frames: a second of
-// draw passes without a message is 30, and the countdown of 9000 ends after five minutes of
-// vblanks (it is stepped by the steps due, two in a late tick), while the menu still updates at
-// every tick.
-TEST_F(Fps, TheRadioQuietTimeAndThePauseMenuCountdownKeepThirtyHertz) {
+// The radio's quiet time counts 30 Hz frames, although the radio is drawn in every picture: a
+// second of draw passes without a message is 30, a late tick counts both steps, a message sets it
+// to 0.
+TEST_F(Fps, TheRadioQuietTimeKeepsThirtyHertz) {
   on();
   const u32 quiet = kWork + offsetof(RadioState, quiet), current = kWork + offsetof(RadioState, current);
   const auto draw = [&](u32 steps) { send_on_tick(kRadio, MSG_RADIO_DRAW, steps); };
@@ -1259,28 +1006,6 @@ TEST_F(Fps, TheRadioQuietTimeAndThePauseMenuCountdownKeepThirtyHertz) {
   m.poke<u32>(current, 0x08970000);  // a message shown: 0 in every pass
   draw(1);
   EXPECT_EQ(m.peek<s16>(quiet), 0);
-  m.poke<u32>(current, 0);
-
-  const u32 countdown = kWork + offsetof(MissionMenuWork, countdown);
-  const auto update = [&](u32 steps) { send_on_tick(kMenu, MSG_UPDATE, steps); };
-  m.poke<s16>(countdown, 9000);
-  runs().clear();
-  u32 vblanks = 0;
-  while (s_music_stops == 0 && vblanks < 20000) update(vblanks++ % 2);
-  EXPECT_EQ(vblanks, 18000u);  // five minutes at 60 vblanks a second
-  EXPECT_EQ(runs_of(kMenu), 18000u);
-  m.poke<s16>(countdown, 1);
-  update(2);
-  EXPECT_EQ(s_music_stops, 2);
-  m.poke<s16>(countdown, 3);
-  update(2);
-  EXPECT_EQ(m.peek<s16>(countdown), 1);
-  // Inside a legacy step the countdown falls by the update's own one.
-  m.poke<s16>(countdown, 50);
-  g_fps.legacy_depth = 1;
-  update(0);
-  g_fps.legacy_depth = 0;
-  EXPECT_EQ(m.peek<s16>(countdown), 49);
 }
 
 // The HUD counts 30 Hz frames although it is drawn at every tick: a notice started for 60 frames
@@ -1311,113 +1036,6 @@ TEST_F(Fps, TheHudsNoticesAndBlinksKeepThirtyHertz) {
 }
 
 // ---- the front end's screens -------------------------------------------------------------
-
-// The title's 300 frames of 30 Hz run out after ten seconds, 600 ticks, its update running at
-// every tick so that START is read in each; the attract movie is asked for once, 30 frames
-// later, and a late tick does not step past its count.
-TEST_F(Fps, TheTitleTimesOutAfterTheSameSecondsAsAtThirtyHertz) {
-  on();
-  const u32 timer = kWork + offsetof(FrontRouteRecord, timer);
-  const auto update = [&](u32 steps) { send_on_tick(kTitle, MSG_UPDATE, steps); };
-  m.poke<s32>(timer, kTitleTimeout);
-  u32 ticks = 0;
-  while (m.peek<s32>(timer) >= 1 && ticks < 2000) update(ticks++ % 2);
-  EXPECT_EQ(ticks, 600u);
-  EXPECT_EQ(runs_of(kTitle), 600u);
-  while (ticks < 800) update(ticks++ % 2);
-  EXPECT_EQ(s_attract_requests, 1);
-  EXPECT_EQ(m.peek<s32>(timer), -100);
-  // Timed out, a tick without a step due leaves the screen alone.
-  EXPECT_EQ(runs_of(kTitle), 700u);
-
-  m.poke<s32>(timer, kTitleAttractAt + 1);
-  update(2);
-  EXPECT_EQ(s_attract_requests, 2);
-  EXPECT_EQ(m.peek<s32>(timer), kTitleAttractAt);
-}
-
-// A notice phase of 30 frames lasts 60 ticks; a narration step ends at its end frame, 90 frames,
-// after 180 ticks (its voice plays in real time), and a late tick one frame short of it ends it.
-TEST_F(Fps, NoticePagesAndBriefingStepsCountThirtyHertzFrames) {
-  on();
-  const u32 counter = kWork + offsetof(NoticeWork, counter);
-  const auto notice = [&](u32 steps) { send_on_tick(kNotice, MSG_UPDATE, steps); };
-  u32 ticks = 0;
-  while (s_notice_phases == 0 && ticks < 1000) notice(ticks++ % 2);
-  EXPECT_EQ(ticks, 60u);
-  EXPECT_EQ(runs_of(kNotice), 60u);
-  notice(0);
-  EXPECT_EQ(m.peek<s16>(counter), 0);
-  notice(2);
-  EXPECT_EQ(m.peek<s16>(counter), 2);
-
-  constexpr u32 kBrief = 0x08970000, kStep = 0x08971000;
-  m.poke<u32>(kBrief + offsetof(BriefWork, currentStep), kStep);
-  m.poke<u16>(kStep + offsetof(BriefStep, endFrame), 90);
-  const auto narrate = [&](u32 steps) { send_on_tick(kNarration, kBrief, steps); };
-  ticks = 0;
-  while (s_step_ends == 0 && ticks < 1000) narrate(ticks++ % 2);
-  EXPECT_EQ(ticks, 180u);
-  EXPECT_EQ(runs_of(kNarration), 180u);
-  m.poke<s16>(kBrief + offsetof(BriefWork, stepTimer), 89);
-  narrate(2);
-  EXPECT_EQ(s_step_ends, 2);
-  // Inside a legacy step the timer moves by the update's own one.
-  g_fps.legacy_depth = 1;
-  narrate(0);
-  g_fps.legacy_depth = 0;
-  EXPECT_EQ(m.peek<s16>(kBrief + offsetof(BriefWork, stepTimer)), 1);
-}
-
-// The campaign map's opening, which reads START, updates at every tick and moves on after 81
-// frames of 30 Hz, 162 ticks; the launch, which reads no pad, updates once per 30 Hz step and
-// stops the music once.
-// The briefing eases its map view by a fixed share of the distance an update, while it updates at
-// every tick (it reads the pad): per tick it eases by the share that makes two ticks one 30 Hz
-// update, so the view slides as far in a second as at 30 FPS. The game data's divisors are left
-// as they were; a late tick (delta 2) eases by a whole update's share.
-TEST_F(Fps, TheBriefingsMapViewSlidesAtThirtyHertzSpeed) {
-  on();
-  constexpr u32 kShape = k_BriefShape.addr;
-  constexpr u32 kDivisors[] = {kShape + offsetof(BriefShape, narrationDivXZ),
-                               kShape + offsetof(BriefShape, narrationDivY), kShape + offsetof(BriefShape, browseDivXZ),
-                               kShape + offsetof(BriefShape, browseDivY)};
-  const f32 divisors[] = {6.0f, 8.0f, 4.0f, 8.0f};
-  for (size_t i = 0; i < std::size(divisors); ++i) m.poke<f32>(kDivisors[i], divisors[i]);
-  m.poke<f32>(g_ViewTarget.addr, 1000.0f);
-  for (u32 t = 0; t < 60; ++t) {
-    tick(t % 2, 1);
-    timer_words(1.0f, 60);
-    m.call(kBrowse);
-  }
-  EXPECT_NEAR(m.peek<f32>(g_ViewTarget.addr), 1000.0f * std::pow(0.75f, 30.0f), 0.01f);
-  for (size_t i = 0; i < std::size(divisors); ++i) EXPECT_EQ(m.peek<f32>(kDivisors[i]), divisors[i]);
-  m.poke<f32>(g_ViewTarget.addr, 1000.0f);
-  timer_words(2.0f, 60);
-  m.call(kBrowse);
-  EXPECT_EQ(m.peek<f32>(g_ViewTarget.addr), 750.0f);
-}
-
-TEST_F(Fps, TheCampaignMapsTimerCountsThirtyHertzFrames) {
-  on();
-  const u32 record = kWork + offsetof(MapWork, stateRecord);
-  const u32 state = record + offsetof(MapStateRecord, mapState), timer = record + offsetof(MapStateRecord, timer);
-  const auto update = [&](u32 steps) { send_on_tick(kMap, MSG_UPDATE, steps); };
-  u32 ticks = 0;
-  while (m.peek<u8>(state) == 0 && ticks < 1000) update(ticks++ % 2);
-  EXPECT_EQ(ticks, 162u);
-  EXPECT_EQ(runs_of(kMap), 162u);
-
-  runs().clear();
-  m.poke<u8>(state, 18);
-  m.poke<s32>(timer, 0);
-  for (ticks = 0; ticks < 100; ++ticks) update(ticks % 2);
-  EXPECT_EQ(runs_of(kMap), 50u);
-  EXPECT_EQ(m.peek<s32>(timer), 50);
-  EXPECT_EQ(s_map_music_stops, 1);
-  update(2);
-  EXPECT_EQ(m.peek<s32>(timer), 52);
-}
 
 // The multiplayer task counts 30 Hz frames although the engine ticks at 60 Hz: a peer it lost
 // for 150 updates is lost after five seconds, 300 vblanks, and the local state is written once
@@ -1567,41 +1185,6 @@ TEST_F(Fps, AFlagSeesTheLocalAircraftsDropRequestOnce) {
   }
 }
 
-// The results' clock reaches a mission of 900 recorder ticks (ten seconds) after 300 frames of
-// 30 Hz, 600 ticks, and a late tick does not pass the duration; a wait of 10 frames lasts 20
-// ticks. The playback reads the track once per 30 Hz step and, between steps, runs on while
-// its proxies are active.
-TEST_F(Fps, TheResultsClockAndPlaybackKeepThirtyHertz) {
-  on();
-  const u32 clock = kWork + offsetof(ResultsWork, clock), countdown = kWork + offsetof(ResultsWork, countdown);
-  const u32 state = kWork + offsetof(ResultsWork, state);
-  const auto update = [&](u32 steps) { send_on_tick(kResults, MSG_UPDATE, steps); };
-  m.poke<u32>(g_Config.addr + offsetof(GameConfig, word300), 900);
-  u32 ticks = 0;
-  while (m.peek<u32>(clock) < 900 && ticks < 2000) update(ticks++ % 2);
-  EXPECT_EQ(ticks, 600u);
-  EXPECT_EQ(runs_of(kResults), 600u);
-  m.poke<u32>(clock, 898);
-  update(2);
-  EXPECT_EQ(m.peek<u32>(clock), 900u);
-
-  m.poke<u8>(state, kResultsRestart);
-  m.poke<s8>(countdown, 10);
-  ticks = 0;
-  while (s_results_waits == 0 && ticks < 100) update(ticks++ % 2);
-  EXPECT_EQ(ticks, 22u);  // ten frames down, and the one that finds 0
-
-  runs().clear();
-  for (u8 active : {0, 1}) {
-    m.poke<u8>(g_TrackRecProxiesActive.addr, active);
-    tick(0, 1);
-    m.ctx.v0() = 0x1234;
-    m.call(kProxies);
-    EXPECT_EQ(m.ctx.v0(), active);
-  }
-  EXPECT_EQ(runs_of(kProxies), 0u);
-}
-
 // The free-mission screen, drawn at every tick, counts its timer once per 30 Hz frame; its
 // update and the passes of a late tick go through as they are.
 TEST_F(Fps, TheFreeMissionTimerCountsThirtyHertzFrames) {
@@ -1618,79 +1201,6 @@ TEST_F(Fps, TheFreeMissionTimerCountsThirtyHertzFrames) {
 }
 
 // ---- the menus ---------------------------------------------------------------------------
-
-// A window opens in five updates, flashes six after a confirm, closes in four and a timed one
-// lives 91: as many 30 Hz frames, twice the ticks. Only the active window, which reads the pad,
-// updates at every tick; a late tick moves its flash by both steps.
-TEST_F(Fps, MenuWindowsOpenFlashCloseAndTimeOutInThirtyHertzFrames) {
-  on();
-  const u32 w = kObject + 224;
-  const u32 state = w + offsetof(WindowRecord, state), anim = w + offsetof(WindowRecord, anim);
-  const u32 flash = w + offsetof(WindowRecord, flash);
-  const auto update = [&](u32 steps) { send_on_tick(kWindowHandler, MSG_UPDATE, steps); };
-  const auto ticks_until = [&](auto done) {
-    u32 ticks = 0;
-    while (!done() && ticks < 1000) update(ticks++ % 2);
-    return ticks;
-  };
-  EXPECT_EQ(ticks_until([&] { return m.peek<s8>(state) == kWndStateActive; }), 10u);
-  EXPECT_EQ(runs_of(kWindowHandler), 5u);
-
-  runs().clear();
-  m.poke<s8>(flash, kWndFlashUpdates);
-  EXPECT_EQ(ticks_until([&] { return m.peek<s8>(state) == kWndStateCloseRequested; }), 12u);
-  EXPECT_EQ(runs_of(kWindowHandler), 12u);
-  EXPECT_EQ(s_window_reads, 12);
-  EXPECT_EQ(ticks_until([&] { return s_windows_closed != 0; }), 8u);
-  EXPECT_EQ(m.peek<s16>(anim), 0);
-
-  // A held flash: ten ticks; a late tick steps twice.
-  m.poke<s8>(state, kWndStateActive);
-  m.poke<s8>(flash, -1);
-  EXPECT_EQ(ticks_until([&] { return m.peek<s8>(flash) == 0; }), 10u);
-  m.poke<s8>(flash, -2);
-  update(2);
-  EXPECT_EQ(m.peek<s8>(flash), -4);
-  m.poke<s8>(flash, 3);
-  update(2);
-  EXPECT_EQ(m.peek<s8>(flash), 1);
-  update(0);
-  EXPECT_EQ(m.peek<s8>(flash), 1);
-  EXPECT_EQ(m.peek<s8>(state), kWndStateActive);
-
-  // A timed message window (a static style): 90 updates of life, then it goes.
-  m.poke<u8>(w + offsetof(WindowRecord, style), 1);
-  m.poke<s16>(w + offsetof(WindowRecord, lifetime), 90);
-  EXPECT_EQ(ticks_until([&] { return s_window_timeouts != 0; }), 182u);
-
-  // Outside its update (drawing) the window runs as it is.
-  runs().clear();
-  send_on_tick(kWindowHandler, MSG_DRAW25, 0);
-  EXPECT_EQ(runs_of(kWindowHandler), 1u);
-}
-
-// A message dialog waits 15 updates between two messages and starts the next in the update after:
-// 31 ticks with the pad read in each; a tick in which the update returns before its wait leaves
-// the wait as it was.
-TEST_F(Fps, MessageDialogsWaitThirtyHertzFramesBetweenMessages) {
-  on();
-  const u32 d = kObject + 224;
-  const u32 countdown = d + offsetof(MesDialogWork, countdown);
-  m.poke<s8>(d + offsetof(MesDialogWork, state), kMesDialogNextWait);
-  m.poke<s8>(countdown, kMesDialogDelay);
-  const auto update = [&](u32 steps) { send_on_tick(kDialogHandler, MSG_UPDATE, steps); };
-  s_dialog_waiting = true;
-  update(1);
-  EXPECT_EQ(m.peek<s8>(countdown), kMesDialogDelay);
-  s_dialog_waiting = false;
-  u32 ticks = 0;
-  while (s_dialog_starts == 0 && ticks < 1000) update(ticks++ % 2);
-  EXPECT_EQ(ticks, 31u);
-  EXPECT_EQ(runs_of(kDialogHandler), 32u);
-  m.poke<s8>(countdown, 3);
-  update(2);
-  EXPECT_EQ(m.peek<s8>(countdown), 1);
-}
 
 // The frame loop's counts of frames: the play clock's frame counter goes up by one a 30 Hz frame
 // (to its limit), and a save-data request's result comes after its 45 frames, at the same time as
@@ -1749,55 +1259,6 @@ TEST_F(Fps, HeldButtonsRepeatAtThirtyHertzFrames) {
   m.poke<u8>(kCounter, 1);
   EXPECT_EQ(sample(kDown, 2), 1u);
   EXPECT_EQ(m.peek<u8>(kCounter), 8);
-}
-
-// The hangar waits 15 frames after the choice moved before it loads the aircraft's model, the
-// shop as long before a confirm is taken again: 16 30 Hz frames, 32 ticks, though each runs at
-// every tick. An update that returns before its count leaves it as it was.
-TEST_F(Fps, TheHangarAndTheShopWaitThirtyHertzFrames) {
-  on();
-  constexpr u32 kHangarWork = 0x08970000;
-  const u32 load_delay = kHangarWork + offsetof(HangarWork, loadDelay);
-  m.poke<s8>(load_delay, 15);
-  u32 ticks = 0;
-  while (s_hangar_loads == 0 && ticks < 1000) {
-    tick(ticks++ % 2, 1);
-    m.ctx.a1() = kHangarWork;
-    m.call(kHangarModel);
-  }
-  EXPECT_EQ(ticks, 31u);
-  EXPECT_EQ(runs_of(kHangarModel), 31u);
-
-  const u32 input_delay = kWork + offsetof(ShopWork, inputDelay);
-  m.poke<s8>(input_delay, 15);
-  s_shop_leaving = true;
-  send_on_tick(kShop, MSG_UPDATE, 1);
-  EXPECT_EQ(m.peek<s8>(input_delay), 15);
-  s_shop_leaving = false;
-  ticks = 0;
-  while (s_shop_confirms == 0 && ticks < 1000) send_on_tick(kShop, MSG_UPDATE, ticks++ % 2);
-  EXPECT_EQ(ticks, 31u);
-  m.poke<s8>(input_delay, 3);
-  send_on_tick(kShop, MSG_UPDATE, 2);
-  EXPECT_EQ(m.peek<s8>(input_delay), 1);
-}
-
-// The hangar's view is called at every tick (it takes the pad's presses), but it turns with the
-// stick and zooms with L held once per 30 Hz step: two seconds turn and zoom it as far as 60
-// frames at 30 FPS. The pad's words are the tick's own after each call.
-TEST_F(Fps, TheHangarsViewTurnsAndZoomsAtThirtyHertzSpeed) {
-  on();
-  m.poke<s8>(kPadStickX, 100);
-  m.poke<u32>(kPadHeld, kPadL | kCross);
-  for (u32 t = 0; t < 120; ++t) {
-    tick(t % 2, 1);
-    m.call(kHangarView);
-    ASSERT_EQ(m.peek<s8>(kPadStickX), 100);
-    ASSERT_EQ(m.peek<u32>(kPadHeld), kPadL | kCross);
-  }
-  EXPECT_EQ(runs_of(kHangarView), 120u);
-  EXPECT_EQ(s_view_turn, 60 * 100);
-  EXPECT_EQ(s_view_zooms, 60);
 }
 
 // ---- the replay --------------------------------------------------------------------------

@@ -12,22 +12,12 @@
 #include "game/engine/sysdlg/save_request.h"
 #include "game/engine/objects/object_services.h"
 #include "game/engine/timing/frame_timer.h"
-#include "game/frontend/briefing/briefing.h"
 #include "game/frontend/map/free_mission.h"
 #include "game/frontend/map/map_screen.h"
-#include "game/frontend/results/results.h"
-#include "game/frontend/sortie/sortie_screens.h"
-#include "game/frontend/title_screens.h"
 #include "game/gfx/frame/gfx_core.h"
-#include "game/hangar/hangar_screen.h"
-#include "game/hangar/shop/shop.h"
 #include "game/hud/hud.h"
-#include "game/hud/markers/markers.h"
 #include "game/menu/cursor/cursor_bar.h"
 #include "game/menu/message/message.h"
-#include "game/menu/message/message_dialog.h"
-#include "game/menu/window/window.h"
-#include "game/mission/menu/mission_menu.h"
 #include "game/mission/mission.h"
 #include "game/mission/radio/radio_object.h"
 #include "game/multiplayer/front/net_task.h"
@@ -40,8 +30,6 @@
 #include "game/player/player_combat.h"
 #include "game/replay/replay.h"
 #include "game/replay/replay_playback.h"
-#include "game/replay/replay_puppets.h"
-#include "game/replay/track_playback.h"
 #include "game/units/ground/ground_unit.h"
 #include "game/units/npc/npc_aircraft.h"
 #include "game/world/terrain_draw.h"
@@ -80,38 +68,17 @@ constexpr Hooked kPatchStartupHooked[] = {
     {VLM_Flip_WaitVBlank_SetFrameBuf.addr, 0},
     {Player_UpdateStatus.addr, 0},
     {Radio_Handler.addr, 0},
-    {MissionMenu_Handler.addr, 0},
-    {Title_ScreenHandler.addr, 0},
-    {Front_NoticeScreenHandler.addr, 0},
-    {Brief_NarrationState.addr, 0},
-    {Brief_MarkerBrowseState.addr, 0},
-    {MissionReplay_Handler.addr, 0},
-    {MapScreen_Handler.addr, 0},
-    {Results_Handler.addr, 0},
-    {TrackRec_UpdateProxies.addr, 0},
     {FreeMission_Handler.addr, 0},
     {Hud_Handler.addr, 0},
-    {Hud_TrailHandler.addr, 0},
-    {TrackRec_RecordTick.addr, 0},
     {NetTask_Handler.addr, 0},
     {NetPlane_Handler.addr, 0},
     {NetObj_Handler.addr, 0},
-    {Menu_WindowHandler.addr, 0},
-    {Mes_DialogHandler.addr, 0},
     {Mes_DrawCodes.addr, 0},
     {Menu_CursorDraw.addr, 0},
     {Terrain_AdvanceSeaScroll.addr, 0},
     {kPatchStartupAutoRepeat, 0},
-    {Hangar_LoadAircraftModel.addr, 0},
-    {Hangar_LoadPicture.addr, 0},
-    {Hangar_RotateView.addr, 0},
-    {Shop_LoadAircraftModel.addr, 0},
-    {Shop_Handler.addr, 0},
     {Replay_FrameUpdate.addr, 0},
     {Replay_Control.addr, 0},
-    {ReplayFx_BallisticHandler.addr, 0},
-    {ReplayFx_SpinNodesHandler.addr, 0},
-    {ReplayFx_NodeSetHandler.addr, 0},
     {VLM_Obj_MessageRouter.addr, 0},
     {Config_TickClock.addr, 0},
     {VLM_Savedata_PollAndFrameCountdown.addr, 0},
@@ -176,7 +143,7 @@ class PatchStartup : public PatchTest {
 };
 
 TEST_F(PatchStartup, EveryHookAndSubstituteIsTaken) {
-  EXPECT_EQ(s_installs.size(), 66u);
+  EXPECT_EQ(s_installs.size(), 45u);
   for (size_t i = 0; i < std::size(kPatchStartupHooked); ++i) {
     SCOPED_TRACE(kPatchStartupHooked[i].addr);
     EXPECT_EQ(std::count(s_installs.begin(), s_installs.end(), kPatchStartupHooked[i].addr),
