@@ -10,6 +10,7 @@
 #include "game/engine/config/config.h"
 #include "game/effects/puff_effects.h"
 #include "game/engine/input/input.h"
+#include "game/hangar/presentation/presentation.h"
 #include "game/engine/math/random.h"
 #include "game/engine/sysdlg/save_request.h"
 #include "game/engine/objects/message_router.h"
@@ -34,6 +35,7 @@
 #include "game/sound/manager/manager.h"
 #include "game/units/ground/ground_unit.h"
 #include "game/units/npc/npc_aircraft.h"
+#include "game/units/special_units.h"
 #include "game/units/unit_model.h"
 #include "game/world/terrain_draw.h"
 #include "runtime/core/hle.h"
@@ -104,6 +106,8 @@ constexpr PatchHook k_fps_hooks[] = {
     patch_hook(VLM_Sound_Tick_Milliseconds, sound_30, &g_fps_slots.sound),
     patch_hook(Unit_PoseModel, hatch_60, &g_fps_slots.hatch),
     patch_hook(Fx_PuffColumnHandler, column_60, &g_fps_slots.column),
+    patch_hook(Unit_TickMarkTimer, mark_30, &g_fps_slots.mark),
+    patch_hook(HangarView_AircraftHandler, hangar_model_60, &g_fps_slots.hangar_model),
 };
 
 // The accounting starts afresh: the next update counts one vblank (two during a movie).

@@ -164,6 +164,7 @@ struct FramerateSlots {
   RecompFn clock, savedata;              // the frame loop's per-frame steps
   RecompFn player, death, lost, camera;  // the flight
   RecompFn sound, hatch, column;         // the sound tick and the draw passes
+  RecompFn mark, hangar_model;           // more draw passes and late updates
 };
 extern FramerateSlots g_fps_slots;
 
@@ -200,6 +201,8 @@ void camera_60(GuestContext* ctx, u8* ram);
 void sound_30(GuestContext* ctx, u8* ram);
 void hatch_60(GuestContext* ctx, u8* ram);
 void column_60(GuestContext* ctx, u8* ram);
+void mark_30(GuestContext* ctx, u8* ram);
+void hangar_model_60(GuestContext* ctx, u8* ram);
 
 // The wrappers (framerate_wrappers.cpp).
 void mission_30(GuestContext* ctx, u8* ram);

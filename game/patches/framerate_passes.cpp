@@ -1,13 +1,16 @@
 // The 60 FPS wrappers over what runs at every tick outside the object updates and counts or moves
-// by 30 Hz frames: the sound engine's tick, and the draw passes that move what they draw (a
-// unit's hatch, a puff column's puffs). Each draw pass runs in every picture; what it moves by a
-// step a drawn frame moves by the tick's share of a 30 Hz frame instead.
+// by 30 Hz frames: the sound engine's tick, and the draw passes and late updates (the model draw)
+// that move or count what they draw (a unit's hatch and launch mark, a puff column's puffs, the
+// hangar's aircraft animation). Each runs in every picture; what it moves by a step a drawn frame
+// moves by the tick's share of a 30 Hz frame instead, and what it counts counts 30 Hz steps.
 #include "game/effects/puff_effects.h"
+#include "game/hangar/presentation/presentation.h"
 #include "game/engine/objects/object_manager.h"
 #include "game/patches/framerate.h"
 #include "game/patches/framerate_internal.h"
 #include "game/patches/hook.h"
 #include "game/sound/manager/manager.h"
+#include "game/units/special_units.h"
 #include "game/units/unit_model.h"
 
 // The sound engine's tick runs the library's clocks by the milliseconds since the last tick and
@@ -37,4 +40,25 @@ void column_60(GuestContext* ctx, u8* ram) {
   const FpsScaledConst drift(fps_const(k_FxColumnDrift), fps_step_of_tick(k_FxColumnDrift, delta));
   const FpsScaledConst rise(fps_const(k_FxColumnRise), fps_step_of_tick(k_FxColumnRise, delta));
   g_fps_slots.column(ctx, ram);
+}
+
+// A unit's launch mark counts its 120 frames in its draw pass (and its update launches at 119):
+// once per 30 Hz step.
+void mark_30(GuestContext* ctx, u8* ram) { framerate_legacy_step(g_fps_slots.mark, ctx, ram, false, 0); }
+
+// The hangar's aircraft plays its animation in its late update, where it is drawn: one rate step
+// of its time a frame, to the animation's end. It is drawn in every picture; its time moves once
+// per 30 Hz step.
+void hangar_model_60(GuestContext* ctx, u8* ram) {
+  const HangarModelWorkP w = model_work(ObjectP(ctx->a0()));
+  if (ctx->a1() != MSG_LATE_UPDATE || !fps_counting() || !patch_in_user_ram(w.addr())) {
+    g_fps_slots.hangar_model(ctx, ram);
+    return;
+  }
+  const f32 before = w->animTime;
+  g_fps_slots.hangar_model(ctx, ram);
+  if (w->animTime != before + kHangarAnimRate) return;
+  f32 t = before;
+  for (u32 i = 0; i < g_fps.legacy_steps && t < kHangarAnimEnd; ++i) t += kHangarAnimRate;
+  w->animTime = t;
 }

@@ -25,6 +25,7 @@
 #include "game/player/flight_model.h"
 #include "game/player/player.h"
 #include "game/player/player_combat.h"
+#include "game/units/ground/ground_unit.h"
 #include "game/world/terrain_draw.h"
 
 namespace {
@@ -158,7 +159,17 @@ void mission_30(GuestContext* ctx, u8* ram) {
 }
 void gun_30(GuestContext* ctx, u8* ram) { legacy_step(g_fps_slots.gun, ctx, ram); }
 void plane_30(GuestContext* ctx, u8* ram) { handler_step(g_fps_slots.plane, ctx, ram); }
-void ground_30(GuestContext* ctx, u8* ram) { handler_step(g_fps_slots.ground, ctx, ram); }
+// A ground unit's draw pass turns class 201's spinning model by a step a pass: the step is the
+// tick's share of a 30 Hz frame's.
+void ground_30(GuestContext* ctx, u8* ram) {
+  const f32 delta = fps_scaling_delta();
+  if (ctx->a1() == MSG_UPDATE || delta == 0.0f) {
+    handler_step(g_fps_slots.ground, ctx, ram);
+    return;
+  }
+  const FpsScaledConst spin(fps_const(k_GroundSpinnerDrawStep), fps_step_of_tick(k_GroundSpinnerDrawStep, delta));
+  g_fps_slots.ground(ctx, ram);
+}
 void level_30(GuestContext* ctx, u8* ram) { legacy_step(g_fps_slots.pad_level, ctx, ram); }
 void brake_30(GuestContext* ctx, u8* ram) { legacy_step(g_fps_slots.pad_brake, ctx, ram); }
 void accel_30(GuestContext* ctx, u8* ram) { legacy_step(g_fps_slots.pad_accel, ctx, ram); }

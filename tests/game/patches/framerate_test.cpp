@@ -11,6 +11,8 @@
 #include "game/effects/puff_effects.h"
 #include "game/sound/manager/manager.h"
 #include "game/units/unit_model.h"
+#include "game/hangar/presentation/presentation.h"
+#include "game/units/special_units.h"
 #include "game/engine/config/config.h"
 #include "game/engine/math/random.h"
 #include "game/engine/sysdlg/save_request.h"
@@ -70,14 +72,15 @@ constexpr u32 kPlayerHandler = Player_FlightFSM.addr, kDeath = Player_UpdateDeat
               kCamera = Camera_Handler.addr;
 // The sound tick and the draw passes that move what they draw.
 constexpr u32 kSoundTick = VLM_Sound_Tick_Milliseconds.addr, kHatch = Unit_PoseModel.addr,
-              kColumn = Fx_PuffColumnHandler.addr;
+              kColumn = Fx_PuffColumnHandler.addr, kMark = Unit_TickMarkTimer.addr,
+              kHangarModel = HangarView_AircraftHandler.addr;
 constexpr u32 kFrameTimerUpdate = VLM_FrameTimer_Update_DeltaProducer.addr;
 constexpr u32 kHooked[] = {kGate,          kMission,   kGun,     kCooldowns, kPlane,         kGround,     kLevel,
                            kBrake,         kAccel,     kTarget,  kMissile,   kBank,          kRate,       kFlow,
                            kEuler,         kFlip,      kStatus,  kSea,       kRadio,         kHud,        kFree,
                            kNetTask,       kNetPlane,  kNetFlag, kReveal,    kCursor,        kAutoRepeat, kReplayRecord,
                            kReplayControl, kRouter,    kClock,   kSavePoll,  kPlayerHandler, kDeath,      kLost,
-                           kCamera,        kSoundTick, kHatch,   kColumn};
+                           kCamera,        kSoundTick, kHatch,   kColumn,    kMark,          kHangarModel};
 
 constexpr u32 kDivider = g_vblankDivider_CountTo2.addr;
 constexpr u32 kFlowFactor = k_FlowSmoothing.addr, kFlowThreshold = k_FlowSnap.addr;
@@ -354,6 +357,26 @@ void fake_column(GuestContext* c, u8* ram) {
   if (message != MSG_UPDATE) s_puff_y += k_FxColumnRise;
 }
 
+// A ground unit's draw turns class 201's spinner by its step; a unit's launch mark counts one up;
+// the hangar's aircraft, in its late update, steps its animation time by its rate to the end.
+f32 s_spin = 0.0f;
+s32 s_mark = 0;
+void fake_ground(GuestContext* c, u8* ram) {
+  const u32 message = c->a1();
+  PatchTest::record(kGround, c, ram);
+  if (message != MSG_UPDATE) s_spin += k_GroundSpinnerDrawStep;
+}
+void fake_mark(GuestContext* c, u8* ram) {
+  PatchTest::record(kMark, c, ram);
+  ++s_mark;
+}
+void fake_hangar_model(GuestContext* c, u8* ram) {
+  const HangarModelWorkP w = model_work(ObjectP(c->a0()));
+  const u32 message = c->a1();
+  PatchTest::record(kHangarModel, c, ram);
+  if (message == MSG_LATE_UPDATE && w->animTime < kHangarAnimEnd) w->animTime = w->animTime + kHangarAnimRate;
+}
+
 class Fps : public PatchTest {
  protected:
   Fps() {
@@ -364,7 +387,8 @@ class Fps : public PatchTest {
     s_replay_plays = s_replay_confirms = 0;
     s_camera_changes_view = false;
     s_sound_delay = 0;
-    s_hatch = s_puff_y = 0.0f;
+    s_hatch = s_puff_y = s_spin = 0.0f;
+    s_mark = 0;
   }
   // Every wrapped function as a fake, but `leave_out`.
   void add_fakes(u32 leave_out = 0, const std::map<u32, RecompFn>& instead = {}) {
@@ -390,7 +414,10 @@ class Fps : public PatchTest {
                                     {kCamera, fake_camera},
                                     {kSoundTick, fake_sound},
                                     {kHatch, fake_hatch},
-                                    {kColumn, fake_column}};
+                                    {kColumn, fake_column},
+                                    {kGround, fake_ground},
+                                    {kMark, fake_mark},
+                                    {kHangarModel, fake_hangar_model}};
     for (const auto& [addr, fn] : instead) special[addr] = fn;
     const auto generic = []<size_t... I>(std::index_sequence<I...>) {
       return std::array<RecompFn, sizeof...(I)>{fake<kHooked[I]>...};
@@ -990,6 +1017,26 @@ TEST_F(Fps, TheSoundTickAndTheDrawnMotionsKeepTheirThirtyHertzPace) {
   EXPECT_EQ(s_puff_y, 2.5f);
   EXPECT_EQ(m.peek<f32>(k_UnitHatchStep.addr), 0.5f);
   EXPECT_EQ(m.peek<f32>(k_FxColumnRise.addr), 0.25f);
+}
+
+// What the units' draws and the hangar's late update count or turn keeps its 30 FPS pace, although
+// they run in every picture: class 201's spinner turns as far a second, a unit's launch mark counts
+// 30 a second, the hangar's aircraft animation plays 30 steps a second.
+TEST_F(Fps, TheUnitsDrawsAndTheHangarsAircraftKeepTheirThirtyHertzPace) {
+  on();
+  m.poke<f32>(k_GroundSpinnerDrawStep.addr, 0.5f);
+  const HangarModelWorkP w = model_work(ObjectP(kObject));
+  for (u32 i = 0; i < 60; ++i) {
+    tick(i % 2, 1);
+    timer_words(1.0f, 60);
+    send_on_tick(kGround, MSG_DRAW10, i % 2);
+    m.call(kMark);
+    send_on_tick(kHangarModel, MSG_LATE_UPDATE, i % 2);
+  }
+  EXPECT_EQ(s_spin, 15.0f);
+  EXPECT_EQ(s_mark, 30);
+  EXPECT_EQ(w->animTime, 30.0f);
+  EXPECT_EQ(m.peek<f32>(k_GroundSpinnerDrawStep.addr), 0.5f);
 }
 
 // The radio's quiet time counts 30 Hz frames, although the radio is drawn in every picture: a

@@ -7,6 +7,8 @@
 #include "game/effects/puff_effects.h"
 #include "game/sound/manager/manager.h"
 #include "game/units/unit_model.h"
+#include "game/hangar/presentation/presentation.h"
+#include "game/units/special_units.h"
 #include "game/engine/config/config.h"
 #include "game/engine/objects/message_router.h"
 #include "game/engine/sysdlg/save_request.h"
@@ -89,6 +91,8 @@ constexpr Hooked kPatchStartupHooked[] = {
     {VLM_Sound_Tick_Milliseconds.addr, 0},
     {Unit_PoseModel.addr, 0},
     {Fx_PuffColumnHandler.addr, 0},
+    {Unit_TickMarkTimer.addr, 0},
+    {HangarView_AircraftHandler.addr, 0},
     {kYawAxis, 0x27BDFFD0},
     {kSpawn, 0x27BDFFD0},
     {Aircraft_FireWeapon.addr, 0x27BDFE70},
@@ -143,7 +147,7 @@ class PatchStartup : public PatchTest {
 };
 
 TEST_F(PatchStartup, EveryHookAndSubstituteIsTaken) {
-  EXPECT_EQ(s_installs.size(), 45u);
+  EXPECT_EQ(s_installs.size(), 47u);
   for (size_t i = 0; i < std::size(kPatchStartupHooked); ++i) {
     SCOPED_TRACE(kPatchStartupHooked[i].addr);
     EXPECT_EQ(std::count(s_installs.begin(), s_installs.end(), kPatchStartupHooked[i].addr),
