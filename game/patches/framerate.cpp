@@ -10,6 +10,7 @@
 #include "game/engine/config/config.h"
 #include "game/effects/puff_effects.h"
 #include "game/engine/input/input.h"
+#include "game/flow/scene/scene.h"
 #include "game/hangar/presentation/presentation.h"
 #include "game/engine/math/random.h"
 #include "game/engine/sysdlg/save_request.h"
@@ -108,6 +109,7 @@ constexpr PatchHook k_fps_hooks[] = {
     patch_hook(Fx_PuffColumnHandler, column_60, &g_fps_slots.column),
     patch_hook(Unit_TickMarkTimer, mark_30, &g_fps_slots.mark),
     patch_hook(HangarView_AircraftHandler, hangar_model_60, &g_fps_slots.hangar_model),
+    patch_hook(SceneObj_Handler, scene_object_60, &g_fps_slots.scene_object),
 };
 
 // The accounting starts afresh: the next update counts one vblank (two during a movie).

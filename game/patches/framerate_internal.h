@@ -160,11 +160,11 @@ struct FramerateSlots {
   RecompFn net_task, net_plane, net_flag;
   RecompFn reveal, cursor, repeat;  // the menus' draws and the pad's auto-repeat
   RecompFn replay_record, replay_control;
-  RecompFn router;                       // the object manager's dispatch
-  RecompFn clock, savedata;              // the frame loop's per-frame steps
-  RecompFn player, death, lost, camera;  // the flight
-  RecompFn sound, hatch, column;         // the sound tick and the draw passes
-  RecompFn mark, hangar_model;           // more draw passes and late updates
+  RecompFn router;                            // the object manager's dispatch
+  RecompFn clock, savedata;                   // the frame loop's per-frame steps
+  RecompFn player, death, lost, camera;       // the flight
+  RecompFn sound, hatch, column;              // the sound tick and the draw passes
+  RecompFn mark, hangar_model, scene_object;  // more draw passes and late updates
 };
 extern FramerateSlots g_fps_slots;
 
@@ -203,6 +203,7 @@ void hatch_60(GuestContext* ctx, u8* ram);
 void column_60(GuestContext* ctx, u8* ram);
 void mark_30(GuestContext* ctx, u8* ram);
 void hangar_model_60(GuestContext* ctx, u8* ram);
+void scene_object_60(GuestContext* ctx, u8* ram);
 
 // The wrappers (framerate_wrappers.cpp).
 void mission_30(GuestContext* ctx, u8* ram);

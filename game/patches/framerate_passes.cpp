@@ -6,6 +6,7 @@
 #include "game/effects/puff_effects.h"
 #include "game/hangar/presentation/presentation.h"
 #include "game/engine/objects/object_manager.h"
+#include "game/flow/scene/scene.h"
 #include "game/patches/framerate.h"
 #include "game/patches/framerate_internal.h"
 #include "game/patches/hook.h"
@@ -61,4 +62,30 @@ void hangar_model_60(GuestContext* ctx, u8* ram) {
   f32 t = before;
   for (u32 i = 0; i < g_fps.legacy_steps && t < kHangarAnimEnd; ++i) t += kHangarAnimRate;
   w->animTime = t;
+}
+
+// An event scene's object measures, in its draw request, its motion since the previous draw (the
+// rates and the speed its next update drives the model's controls and its sound by), fades in or
+// out by a step a draw, and lifts a parked aircraft by its clearance. Its update is a 30 Hz step:
+// in a tick with no step the draw request runs (it draws the object) and then what it measured,
+// faded and lifted is put back, so that the update sees one 30 Hz frame's motion and the fade
+// takes as many 30 Hz frames as at 30 FPS.
+void scene_object_60(GuestContext* ctx, u8* ram) {
+  const ObjectP o(ctx->a0());
+  const SceneObjWorkP w = scene_work(o);
+  if (ctx->a1() != kSceneObjDrawRequest || !fps_counting() || g_fps.legacy_steps != 0 || !patch_in_user_ram(o.addr())) {
+    g_fps_slots.scene_object(ctx, ram);
+    return;
+  }
+  const SceneObjWork work = *w;
+  const Vec4 pos = o->pos, rot2 = o->rot2;
+  const u8 strength = o->effect_strength;
+  g_fps_slots.scene_object(ctx, ram);
+  w->previous = work.previous;
+  for (s32 k = 0; k < 3; ++k) w->rates[k] = work.rates[k];
+  w->speed = work.speed;
+  w->flags = (w->flags & ~(kSceneObjFadeIn | kSceneObjFadeOut)) | (work.flags & (kSceneObjFadeIn | kSceneObjFadeOut));
+  o->effect_strength = strength;
+  o->pos = pos;
+  o->rot2 = rot2;
 }

@@ -13,6 +13,7 @@
 #include "game/units/unit_model.h"
 #include "game/hangar/presentation/presentation.h"
 #include "game/units/special_units.h"
+#include "game/flow/scene/scene.h"
 #include "game/engine/config/config.h"
 #include "game/engine/math/random.h"
 #include "game/engine/sysdlg/save_request.h"
@@ -73,14 +74,14 @@ constexpr u32 kPlayerHandler = Player_FlightFSM.addr, kDeath = Player_UpdateDeat
 // The sound tick and the draw passes that move what they draw.
 constexpr u32 kSoundTick = VLM_Sound_Tick_Milliseconds.addr, kHatch = Unit_PoseModel.addr,
               kColumn = Fx_PuffColumnHandler.addr, kMark = Unit_TickMarkTimer.addr,
-              kHangarModel = HangarView_AircraftHandler.addr;
+              kHangarModel = HangarView_AircraftHandler.addr, kSceneObject = SceneObj_Handler.addr;
 constexpr u32 kFrameTimerUpdate = VLM_FrameTimer_Update_DeltaProducer.addr;
-constexpr u32 kHooked[] = {kGate,          kMission,   kGun,     kCooldowns, kPlane,         kGround,     kLevel,
-                           kBrake,         kAccel,     kTarget,  kMissile,   kBank,          kRate,       kFlow,
-                           kEuler,         kFlip,      kStatus,  kSea,       kRadio,         kHud,        kFree,
-                           kNetTask,       kNetPlane,  kNetFlag, kReveal,    kCursor,        kAutoRepeat, kReplayRecord,
-                           kReplayControl, kRouter,    kClock,   kSavePoll,  kPlayerHandler, kDeath,      kLost,
-                           kCamera,        kSoundTick, kHatch,   kColumn,    kMark,          kHangarModel};
+constexpr u32 kHooked[] = {
+    kGate,         kMission,       kGun,    kCooldowns, kPlane,       kGround,        kLevel,  kBrake,  kAccel,
+    kTarget,       kMissile,       kBank,   kRate,      kFlow,        kEuler,         kFlip,   kStatus, kSea,
+    kRadio,        kHud,           kFree,   kNetTask,   kNetPlane,    kNetFlag,       kReveal, kCursor, kAutoRepeat,
+    kReplayRecord, kReplayControl, kRouter, kClock,     kSavePoll,    kPlayerHandler, kDeath,  kLost,   kCamera,
+    kSoundTick,    kHatch,         kColumn, kMark,      kHangarModel, kSceneObject};
 
 constexpr u32 kDivider = g_vblankDivider_CountTo2.addr;
 constexpr u32 kFlowFactor = k_FlowSmoothing.addr, kFlowThreshold = k_FlowSnap.addr;
@@ -377,6 +378,22 @@ void fake_hangar_model(GuestContext* c, u8* ram) {
   if (message == MSG_LATE_UPDATE && w->animTime < kHangarAnimEnd) w->animTime = w->animTime + kHangarAnimRate;
 }
 
+// An event scene object's draw request, as the game's: it measures the distance the object moved
+// since the previous request as its speed and fades in by 4.
+void fake_scene_object(GuestContext* c, u8* ram) {
+  const ObjectP o(c->a0());
+  const u32 message = c->a1();
+  PatchTest::record(kSceneObject, c, ram);
+  if (message != kSceneObjDrawRequest) return;
+  const SceneObjWorkP w = scene_work(o);
+  w->speed = o->pos.x - w->previous.m[3][0];
+  w->previous.m[3][0] = o->pos.x;
+  if (w->flags & kSceneObjFadeIn) {
+    o->effect_strength = static_cast<u8>(std::min(o->effect_strength + 4, 255));
+    if (o->effect_strength == 255) w->flags &= ~kSceneObjFadeIn;
+  }
+}
+
 class Fps : public PatchTest {
  protected:
   Fps() {
@@ -417,7 +434,8 @@ class Fps : public PatchTest {
                                     {kColumn, fake_column},
                                     {kGround, fake_ground},
                                     {kMark, fake_mark},
-                                    {kHangarModel, fake_hangar_model}};
+                                    {kHangarModel, fake_hangar_model},
+                                    {kSceneObject, fake_scene_object}};
     for (const auto& [addr, fn] : instead) special[addr] = fn;
     const auto generic = []<size_t... I>(std::index_sequence<I...>) {
       return std::array<RecompFn, sizeof...(I)>{fake<kHooked[I]>...};
@@ -1037,6 +1055,23 @@ TEST_F(Fps, TheUnitsDrawsAndTheHangarsAircraftKeepTheirThirtyHertzPace) {
   EXPECT_EQ(s_mark, 30);
   EXPECT_EQ(w->animTime, 30.0f);
   EXPECT_EQ(m.peek<f32>(k_GroundSpinnerDrawStep.addr), 0.5f);
+}
+
+// An event scene's object moves in its update (a 30 Hz step) and is drawn in every picture: its
+// draw request measures one 30 Hz frame's motion for the next update (not the nothing of a tick
+// without a step) and fades in 4 a 30 Hz frame, as at 30 FPS.
+TEST_F(Fps, AnEventScenesObjectMeasuresAndFadesByThirtyHertzFrames) {
+  on();
+  const ObjectP o(kObject);
+  const SceneObjWorkP w = scene_work(o);
+  w->flags = kSceneObjFadeIn;
+  for (u32 i = 1; i <= 20; ++i) {
+    const u32 steps = i % 2;
+    if (steps) o->pos.x = o->pos.x + 3.0f;  // the update's step
+    send_on_tick(kSceneObject, kSceneObjDrawRequest, steps);
+    EXPECT_EQ(w->speed, 3.0f) << i;
+  }
+  EXPECT_EQ(o->effect_strength, 40);
 }
 
 // The radio's quiet time counts 30 Hz frames, although the radio is drawn in every picture: a

@@ -9,6 +9,7 @@
 #include "game/units/unit_model.h"
 #include "game/hangar/presentation/presentation.h"
 #include "game/units/special_units.h"
+#include "game/flow/scene/scene.h"
 #include "game/engine/config/config.h"
 #include "game/engine/objects/message_router.h"
 #include "game/engine/sysdlg/save_request.h"
@@ -93,6 +94,7 @@ constexpr Hooked kPatchStartupHooked[] = {
     {Fx_PuffColumnHandler.addr, 0},
     {Unit_TickMarkTimer.addr, 0},
     {HangarView_AircraftHandler.addr, 0},
+    {SceneObj_Handler.addr, 0},
     {kYawAxis, 0x27BDFFD0},
     {kSpawn, 0x27BDFFD0},
     {Aircraft_FireWeapon.addr, 0x27BDFE70},
@@ -147,7 +149,7 @@ class PatchStartup : public PatchTest {
 };
 
 TEST_F(PatchStartup, EveryHookAndSubstituteIsTaken) {
-  EXPECT_EQ(s_installs.size(), 47u);
+  EXPECT_EQ(s_installs.size(), 48u);
   for (size_t i = 0; i < std::size(kPatchStartupHooked); ++i) {
     SCOPED_TRACE(kPatchStartupHooked[i].addr);
     EXPECT_EQ(std::count(s_installs.begin(), s_installs.end(), kPatchStartupHooked[i].addr),
