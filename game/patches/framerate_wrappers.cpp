@@ -12,6 +12,7 @@
 #include "game/engine/input/input.h"
 #include "game/engine/sysdlg/save_request.h"
 #include "game/engine/objects/object_manager.h"
+#include "game/hud/elements/elements.h"
 #include "game/hud/hud.h"
 #include "game/hud/radar/radar.h"
 #include "game/mission/mission.h"
@@ -354,8 +355,8 @@ void radio_30(GuestContext* ctx, u8* ram) {
 
 // The HUD counts in 30 Hz frames: its 8- and 64-frame counters (the blinks of the target, the
 // markers and the notices), the warning blink, the 32-frame cycle of the radar's interference,
-// the timers of the flashes (60 frames a notice) and the radar's range, eased by one step, all
-// advance once per draw pass. The pass runs every
+// the timers of the flashes (60 frames a notice), the radar's range, eased by one step, and the
+// round of the units' line-of-sight tests, one a frame, all advance once per draw pass. The pass runs every
 // tick (the HUD is drawn in every picture); in a tick in which no 30 Hz step fell due they are
 // put back as they were, so they advance once per 30 Hz frame.
 void hud_30(GuestContext* ctx, u8* ram) {
@@ -367,6 +368,7 @@ void hud_30(GuestContext* ctx, u8* ram) {
   }
   const u8 counter8 = work->counter8, counter64 = work->counter64, cycle = *g_HudFrameCycle;
   const u32 blink = *g_HudBlinkCounter;
+  const s32 sight = *g_HudSightCursor;
   const f32 range = *g_RadarRange;
   u8 slot[3], slot_timer[3], fire[2], fire_timer[2];
   for (s32 i = 0; i < 3; ++i) slot[i] = *g_HudSlotFlash[i], slot_timer[i] = *g_HudSlotFlashTimer[i];
@@ -376,6 +378,7 @@ void hud_30(GuestContext* ctx, u8* ram) {
   work->counter64 = counter64;
   *g_HudFrameCycle = cycle;
   *g_HudBlinkCounter = blink;
+  *g_HudSightCursor = sight;
   *g_RadarRange = range;
   for (s32 i = 0; i < 3; ++i) *g_HudSlotFlash[i] = slot[i], *g_HudSlotFlashTimer[i] = slot_timer[i];
   for (s32 i = 0; i < 2; ++i) *g_HudFireFlash[i] = fire[i], *g_HudFireFlashTimer[i] = fire_timer[i];

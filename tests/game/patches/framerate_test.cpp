@@ -21,6 +21,7 @@
 #include "game/engine/objects/object_services.h"
 #include "game/gfx/frame/gfx_core.h"
 #include "game/gfx/view/view.h"
+#include "game/hud/elements/elements.h"
 #include "game/hud/hud.h"
 #include "game/hud/radar/radar.h"
 #include "game/menu/cursor/cursor_bar.h"
@@ -173,6 +174,7 @@ void fake_hud(GuestContext* c, u8* ram) {
   store<u8>(ram, counter8, static_cast<u8>((load<u8>(ram, counter8) + 1) & 7));
   store<u8>(ram, g_HudFrameCycle.addr, static_cast<u8>((load<u8>(ram, g_HudFrameCycle.addr) + 1) % 32));
   store<f32>(ram, g_RadarRange.addr, load<f32>(ram, g_RadarRange.addr) + 100.0f);
+  store<s32>(ram, g_HudSightCursor.addr, load<s32>(ram, g_HudSightCursor.addr) + 1);
   const u8 timer = load<u8>(ram, g_HudSlotFlashTimer.addr);
   if (timer != 0)
     store<u8>(ram, g_HudSlotFlashTimer.addr, static_cast<u8>(timer - 1));
@@ -1107,6 +1109,7 @@ TEST_F(Fps, TheHudsNoticesAndBlinksKeepThirtyHertz) {
   EXPECT_EQ(m.peek<u8>(counter8), 61 % 8);
   EXPECT_EQ(m.peek<u8>(g_HudFrameCycle.addr), 61 % 32);
   EXPECT_EQ(m.peek<f32>(g_RadarRange.addr), 2000.0f + 61 * 100.0f);
+  EXPECT_EQ(m.peek<s32>(g_HudSightCursor.addr), 61);  // one line-of-sight test a 30 Hz frame
   // A late tick (two steps due) steps once, as a late frame at 30 FPS does; outside the draw pass
   // and inside a legacy step nothing is put back.
   draw(2);
@@ -1117,7 +1120,7 @@ TEST_F(Fps, TheHudsNoticesAndBlinksKeepThirtyHertz) {
   EXPECT_EQ(m.peek<u8>(counter8), 63 % 8);
 }
 
-// ---- the front end's screens -------------------------------------------------------------
+// ---- the multiplayer task and the match ----------------------------------------------------
 
 // The multiplayer task counts 30 Hz frames although the engine ticks at 60 Hz: a peer it lost
 // for 150 updates is lost after five seconds, 300 vblanks, and the local state is written once
