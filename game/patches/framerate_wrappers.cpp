@@ -7,6 +7,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "game/engine/config/config.h"
 #include "game/engine/input/input.h"
@@ -353,6 +355,28 @@ void radio_30(GuestContext* ctx, u8* ram) {
   }
 }
 
+namespace {
+
+// The counts of other players locking each unit are added by the remote aircraft's updates (30 Hz
+// steps) and cleared by every HUD pass once drawn: a pass of a tick with steps leaves them, so that
+// the pass of the tick after, with no step, draws them too (and clears them).
+void hud_pass_keeping_lock_counts(GuestContext* ctx, u8* ram) {
+  const ObjMgrP m = g_ObjectTable.ptr();
+  std::vector<std::pair<Ptr<HudUnitView>, s8>> counts;
+  const s32 n = m->capacity > 0 && m->stride > 0 ? m->capacity : 0;
+  for (s32 i = 0; i < n; ++i) {
+    const ObjectP o(m->pool.addr() + static_cast<u32>(i * m->stride));
+    if (!patch_in_user_ram(o.addr()) || o->serial == 0) continue;
+    const Ptr<HudUnitView> u = hud_unit(o);
+    if (u->lock_count != 0) counts.emplace_back(u, u->lock_count);
+  }
+  g_fps_slots.hud(ctx, ram);
+  for (const auto& [u, count] : counts)
+    if (u->lock_count == 0) u->lock_count = count;
+}
+
+}  // namespace
+
 // The HUD counts in 30 Hz frames: its 8- and 64-frame counters (the blinks of the target, the
 // markers and the notices), the warning blink, the 32-frame cycle of the radar's interference,
 // the timers of the flashes (60 frames a notice), the radar's range, eased by one step, and the
@@ -361,9 +385,12 @@ void radio_30(GuestContext* ctx, u8* ram) {
 // put back as they were, so they advance once per 30 Hz frame.
 void hud_30(GuestContext* ctx, u8* ram) {
   const HudWorkP work = hud_work(ObjectP(ctx->a0()));
-  if (ctx->a1() != kHudDrawPass || !active_outside_steps() || g_fps.legacy_steps != 0 ||
-      !patch_in_user_ram(work.addr())) {
+  if (ctx->a1() != kHudDrawPass || !active_outside_steps() || !patch_in_user_ram(work.addr())) {
     g_fps_slots.hud(ctx, ram);
+    return;
+  }
+  if (g_fps.legacy_steps != 0) {
+    hud_pass_keeping_lock_counts(ctx, ram);
     return;
   }
   const u8 counter8 = work->counter8, counter64 = work->counter64, cycle = *g_HudFrameCycle;

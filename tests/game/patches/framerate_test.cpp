@@ -164,6 +164,9 @@ void fake_radio(GuestContext* c, u8* ram) {
   store<s16>(ram, quiet, load<u32>(ram, work + offsetof(RadioState, current)) ? 0 : load<s16>(ram, quiet) + 1);
 }
 
+// A unit in the object pool that other players lock.
+constexpr u32 kLockedUnit = 0x08980000;
+
 // The HUD's draw pass: its 8-frame counter and the cycle step by one, the radar's range eases by
 // 100, and slot 0's flash ages (its timer runs down, then the label goes).
 void fake_hud(GuestContext* c, u8* ram) {
@@ -175,6 +178,7 @@ void fake_hud(GuestContext* c, u8* ram) {
   store<u8>(ram, g_HudFrameCycle.addr, static_cast<u8>((load<u8>(ram, g_HudFrameCycle.addr) + 1) % 32));
   store<f32>(ram, g_RadarRange.addr, load<f32>(ram, g_RadarRange.addr) + 100.0f);
   store<s32>(ram, g_HudSightCursor.addr, load<s32>(ram, g_HudSightCursor.addr) + 1);
+  store<s8>(ram, kLockedUnit + offsetof(HudUnitView, lock_count), 0);  // drawn, then cleared
   const u8 timer = load<u8>(ram, g_HudSlotFlashTimer.addr);
   if (timer != 0)
     store<u8>(ram, g_HudSlotFlashTimer.addr, static_cast<u8>(timer - 1));
@@ -1093,8 +1097,8 @@ TEST_F(Fps, TheRadioQuietTimeKeepsThirtyHertz) {
 }
 
 // The HUD counts 30 Hz frames although it is drawn at every tick: a notice started for 60 frames
-// shows for two seconds, 120 passes, and the blink counters and the radar's range easing step 30
-// times a second.
+// shows for two seconds, 120 passes, and the blink counters, the radar's range easing and the
+// line-of-sight round step 30 times a second; the players' lock counts show in every picture.
 TEST_F(Fps, TheHudsNoticesAndBlinksKeepThirtyHertz) {
   on();
   const u32 counter8 = kWork + offsetof(HudWork, counter8);
@@ -1110,14 +1114,26 @@ TEST_F(Fps, TheHudsNoticesAndBlinksKeepThirtyHertz) {
   EXPECT_EQ(m.peek<u8>(g_HudFrameCycle.addr), 61 % 32);
   EXPECT_EQ(m.peek<f32>(g_RadarRange.addr), 2000.0f + 61 * 100.0f);
   EXPECT_EQ(m.peek<s32>(g_HudSightCursor.addr), 61);  // one line-of-sight test a 30 Hz frame
+  // The count of players locking a unit, added by the remote aircraft's 30 Hz steps, is drawn by
+  // the pass of a tick with steps and by the next one, which clears it.
+  const u32 table = g_ObjectTable.addr;
+  m.poke<s32>(table + offsetof(ObjectManager, stride), 320);
+  m.poke<s32>(table + offsetof(ObjectManager, capacity), 1);
+  m.poke<u32>(table + offsetof(ObjectManager, pool), kLockedUnit);
+  m.poke<u32>(kLockedUnit + offsetof(GameObject, serial), 5);
+  m.poke<s8>(kLockedUnit + offsetof(HudUnitView, lock_count), 2);
+  draw(1);
+  EXPECT_EQ(m.peek<s8>(kLockedUnit + offsetof(HudUnitView, lock_count)), 2);
+  draw(0);
+  EXPECT_EQ(m.peek<s8>(kLockedUnit + offsetof(HudUnitView, lock_count)), 0);
   // A late tick (two steps due) steps once, as a late frame at 30 FPS does; outside the draw pass
   // and inside a legacy step nothing is put back.
   draw(2);
-  EXPECT_EQ(m.peek<u8>(counter8), 62 % 8);
+  EXPECT_EQ(m.peek<u8>(counter8), 63 % 8);
   g_fps.legacy_depth = 1;
   draw(0);
   g_fps.legacy_depth = 0;
-  EXPECT_EQ(m.peek<u8>(counter8), 63 % 8);
+  EXPECT_EQ(m.peek<u8>(counter8), 64 % 8);
 }
 
 // ---- the multiplayer task and the match ----------------------------------------------------
