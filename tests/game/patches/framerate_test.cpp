@@ -70,19 +70,20 @@ constexpr u32 kRouter = VLM_Obj_MessageRouter.addr, kBeginUpdate = Obj_BeginUpda
 // The frame loop's play clock and the save-data request's poll.
 constexpr u32 kClock = Config_TickClock.addr, kSavePoll = VLM_Savedata_PollAndFrameCountdown.addr;
 // The flight's classes that run at every tick.
-constexpr u32 kPlayerHandler = Player_FlightFSM.addr, kDeath = Player_UpdateDeath.addr, kLost = Player_UpdateLost.addr,
-              kCamera = Camera_Handler.addr;
+constexpr u32 kPlayerHandler = Player_FlightFSM.addr, kDeathStep = Player_UpdateDeath.addr,
+              kLostStep = Player_UpdateLost.addr, kCameraHandler = Camera_Handler.addr;
 // The sound tick and the draw passes that move what they draw.
 constexpr u32 kSoundTick = VLM_Sound_Tick_Milliseconds.addr, kHatch = Unit_PoseModel.addr,
               kColumn = Fx_PuffColumnHandler.addr, kMark = Unit_TickMarkTimer.addr,
               kHangarModel = HangarView_AircraftHandler.addr, kSceneObject = SceneObj_Handler.addr;
 constexpr u32 kFrameTimerUpdate = VLM_FrameTimer_Update_DeltaProducer.addr;
-constexpr u32 kHooked[] = {
-    kGate,         kMission,       kGun,    kCooldowns, kPlane,       kGround,        kLevel,  kBrake,  kAccel,
-    kTarget,       kMissile,       kBank,   kRate,      kFlow,        kEuler,         kFlip,   kStatus, kSea,
-    kRadio,        kHud,           kFree,   kNetTask,   kNetPlane,    kNetFlag,       kReveal, kCursor, kAutoRepeat,
-    kReplayRecord, kReplayControl, kRouter, kClock,     kSavePoll,    kPlayerHandler, kDeath,  kLost,   kCamera,
-    kSoundTick,    kHatch,         kColumn, kMark,      kHangarModel, kSceneObject};
+constexpr u32 kHooked[] = {kGate,      kMission,  kGun,           kCooldowns,    kPlane,         kGround,
+                           kLevel,     kBrake,    kAccel,         kTarget,       kMissile,       kBank,
+                           kRate,      kFlow,     kEuler,         kFlip,         kStatus,        kSea,
+                           kRadio,     kHud,      kFree,          kNetTask,      kNetPlane,      kNetFlag,
+                           kReveal,    kCursor,   kAutoRepeat,    kReplayRecord, kReplayControl, kRouter,
+                           kClock,     kSavePoll, kPlayerHandler, kDeathStep,    kLostStep,      kCameraHandler,
+                           kSoundTick, kHatch,    kColumn,        kMark,         kHangarModel,   kSceneObject};
 
 constexpr u32 kDivider = g_vblankDivider_CountTo2.addr;
 constexpr u32 kFlowFactor = k_FlowSmoothing.addr, kFlowThreshold = k_FlowSnap.addr;
@@ -330,9 +331,9 @@ void fake_player(GuestContext* c, u8* ram) {
 // field of view by a step and moves the rig's eye toward its desired one by the rig's rate. When
 // the test says so, its update changes the view.
 bool s_camera_changes_view = false;
-void fake_camera(GuestContext* c, u8* ram) {
+void fake_camera_handler(GuestContext* c, u8* ram) {
   const u32 message = c->a1();
-  PatchTest::record(kCamera, c, ram);
+  PatchTest::record(kCameraHandler, c, ram);
   const CameraWorkP w = *g_CameraWork;
   if (message == MSG_UPDATE) {
     w->modeCounter = static_cast<s16>(w->modeCounter + 1);
@@ -434,7 +435,7 @@ class Fps : public PatchTest {
                                     {kClock, fake_clock},
                                     {kSavePoll, fake_save_poll},
                                     {kPlayerHandler, fake_player},
-                                    {kCamera, fake_camera},
+                                    {kCameraHandler, fake_camera_handler},
                                     {kSoundTick, fake_sound},
                                     {kHatch, fake_hatch},
                                     {kColumn, fake_column},
@@ -718,12 +719,12 @@ TEST_F(Fps, LegacyStepsRunOncePerDueStepWithThirtyHertzTimerWords) {
     u32 skip_v0;
   };
   const Wrapper wrappers[] = {
-      {kMission, 0, true, 1}, {kGun, 0, false, 0},          {kPlane, 1, true, 0},
-      {kGround, 1, true, 0},  {kLevel, 0, false, 0},        {kBrake, 0, false, 0},
-      {kAccel, 0, false, 0},  {kTarget, 0, false, 0},       {kMissile, 0, false, 0},
-      {kNetTask, 1, true, 0}, {kNetTask, 7, true, 0},       {kNetPlane, 1, true, 0},
-      {kNetFlag, 1, true, 0}, {kReplayRecord, 0, false, 0}, {kDeath, 0, false, 0},
-      {kLost, 0, false, 0},   {kSoundTick, 0, false, 0},    {kPlayerHandler, MSG_LATE_UPDATE, false, 0}};
+      {kMission, 0, true, 1},   {kGun, 0, false, 0},          {kPlane, 1, true, 0},
+      {kGround, 1, true, 0},    {kLevel, 0, false, 0},        {kBrake, 0, false, 0},
+      {kAccel, 0, false, 0},    {kTarget, 0, false, 0},       {kMissile, 0, false, 0},
+      {kNetTask, 1, true, 0},   {kNetTask, 7, true, 0},       {kNetPlane, 1, true, 0},
+      {kNetFlag, 1, true, 0},   {kReplayRecord, 0, false, 0}, {kDeathStep, 0, false, 0},
+      {kLostStep, 0, false, 0}, {kSoundTick, 0, false, 0},    {kPlayerHandler, MSG_LATE_UPDATE, false, 0}};
   for (const Wrapper& w : wrappers) {
     for (u32 steps = 0; steps <= 2; ++steps) {
       SCOPED_TRACE(testing::Message() << std::hex << w.addr << " steps " << steps);
@@ -963,8 +964,8 @@ TEST_F(Fps, ThePlayersAircraftFliesAtEveryTickAndCountsThirtyHertzFrames) {
       m.ctx.a1() = message;
       m.call(kPlayerHandler);
     }
-    m.call(kDeath);
-    m.call(kLost);
+    m.call(kDeathStep);
+    m.call(kLostStep);
   }
   EXPECT_EQ(b->landing_sound_timer, 15);
   EXPECT_EQ(m.peek<u8>(kPlayer + offsetof(GameObject, draw_level_a)), 120);
@@ -978,8 +979,8 @@ TEST_F(Fps, ThePlayersAircraftFliesAtEveryTickAndCountsThirtyHertzFrames) {
   };
   EXPECT_EQ(passes(MSG_UPDATE), 60);
   EXPECT_EQ(passes(MSG_LATE_UPDATE), 30);
-  EXPECT_EQ(runs_of(kDeath), 30u);
-  EXPECT_EQ(runs_of(kLost), 30u);
+  EXPECT_EQ(runs_of(kDeathStep), 30u);
+  EXPECT_EQ(runs_of(kLostStep), 30u);
 }
 
 // The camera follows every tick; its rig's approach and the field of view's relaxation cover as
@@ -1001,7 +1002,7 @@ TEST_F(Fps, TheCameraFollowsEveryTickAtItsThirtyHertzPace) {
     for (u32 message : {MSG_UPDATE, MSG_POST_UPDATE}) {
       m.ctx.a0() = kCameraObject;
       m.ctx.a1() = message;
-      m.call(kCamera);
+      m.call(kCameraHandler);
     }
   }
   EXPECT_EQ(w->modeCounter, 30);
@@ -1015,7 +1016,7 @@ TEST_F(Fps, TheCameraFollowsEveryTickAtItsThirtyHertzPace) {
   tick(0, 1);
   m.ctx.a0() = kCameraObject;
   m.ctx.a1() = MSG_UPDATE;
-  m.call(kCamera);
+  m.call(kCameraHandler);
   EXPECT_EQ(w->modeCounter, 8);
 }
 
