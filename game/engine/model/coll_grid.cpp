@@ -1,7 +1,10 @@
 // Collision-grid membership: each cell of the 256 × 256 grid heads a doubly linked list of
 // the objects standing in it, whose first object points back at the head slot. And the one
 // global collider, with the collision mesh whose parts follow its model's animated nodes.
+#include <algorithm>
+
 #include "game/engine/model/model_objects.h"
+#include "game/engine/resources/res_registry.h"
 #include "game/libc/libc.h"
 #include "game/units/target.h"
 
@@ -15,9 +18,19 @@ bool in_grid(s32 tile, s32 cell) {
 
 Ptr<TerrainCellPos> cell_of(ObjectP o) { return o.at<TerrainCellPos>(104); }
 
-// The mesh's parts: the part table's count and first entry.
-u32 part_count(u32 mesh) { return load<u32>(mesh + load<u32>(mesh + 4)); }
+// The mesh's parts: the part table's first entry, and how many whole parts lie from it to the
+// end of the registered resource the mesh is. The part table's count is data and the part
+// steps write into the parts, so they stop there; a mesh that is no registered resource is
+// taken as its table says.
 CollMeshPartP first_part(u32 mesh) { return CollMeshPartP(mesh + load<u32>(mesh + load<u32>(mesh + 4) + 4)); }
+u32 parts_in_resource(Game g, u32 mesh) {
+  const CdiEntryP resource = CDI_FindIndexByData(g, g_CDI_Registry.ptr(), mesh);
+  if (!resource) return ~0u;
+  const u64 end = u64{mesh} + resource->size, first = first_part(mesh).addr();
+  if (first < mesh || first > end) return 0;
+  return static_cast<u32>((end - first) / sizeof(CollMeshPart));
+}
+u32 part_count(Game g, u32 mesh) { return std::min(load<u32>(mesh + load<u32>(mesh + 4)), parts_in_resource(g, mesh)); }
 
 void set_collider(Game g, ObjectP o) {
   g_CollGlobalCollider->handle = Obj_ToHandle(g, g_ObjectTable.ptr(), o);
@@ -96,7 +109,7 @@ GAME_BODY(Obj_SetGlobalColliderMesh, void, ObjectP o, u32 mesh) {
   if (!mesh) return;
   o->coll_mesh = mesh;
   CollMeshPartP part = first_part(mesh);
-  for (u32 i = 0, n = part_count(mesh); i < n; ++i, ++part) part->anim_node = -1;
+  for (u32 i = 0, n = part_count(g, mesh); i < n; ++i, ++part) part->anim_node = -1;
   Obj_BindMeshParts(g, o);
   set_collider(g, o);
 }
@@ -106,12 +119,13 @@ GAME_BODY(Obj_BindMeshParts, void, ObjectP o) {
   if (!mesh) return;
   CollMeshPartP part = first_part(mesh);
   if (o->anim_data && part->name[0] != 0) {
-    for (u32 i = 0, n = part_count(mesh); i < n; ++i, ++part) {
+    for (u32 i = 0, n = part_count(g, mesh); i < n; ++i, ++part) {
       part->anim_node = -1;
       part->anim_node = static_cast<s8>(Anim_FindNode(g, obj_anim(o), part.at(&CollMeshPart::name)));
     }
     return;
   }
+  if (parts_in_resource(g, mesh) == 0) return;
   part->anim_node = 0;
   Mtx_Identity(g, part.at(&CollMeshPart::matrix));
 }
@@ -125,7 +139,7 @@ GAME_BODY(Obj_UpdateMeshParts, void, ObjectP o, Ptr<Mtx> mtx) {
   Ptr<Mtx> inv = f.alloc<Mtx>(), rel = f.alloc<Mtx>();
   Mtx_InvertRigid(g, inv, 0, mtx);
   CollMeshPartP part = first_part(mesh);
-  for (u32 i = 0, n = part_count(mesh); i < n; ++i, ++part) {
+  for (u32 i = 0, n = part_count(g, mesh); i < n; ++i, ++part) {
     const u8 bound = static_cast<u8>(part->anim_node);
     if (bound == 0xFF) continue;
     const u8 model_node = bound < kAnimKeyNodes && o->anim_key ? AnimKeyP(o->anim_key)->model_of_anim[bound] : 0xFF;

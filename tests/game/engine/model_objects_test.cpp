@@ -551,6 +551,42 @@ TEST_F(MeshParts, MeshWithoutNamesBindsOnlyItsFirstPart) {
   EXPECT_EQ(g_CollGlobalCollider->object, o.addr());
 }
 
+// The part table's count is data: a mesh registered as a resource has its parts bound and
+// refreshed only as far as the resource's bytes go.
+TEST_F(MeshParts, PartStepsStayInsideTheMeshResource) {
+  const AnimBlock one_along_x = {{0xFFFF, {1, 0, 0}}};
+  write_anim(m, kAnim, 10, 0, {{.name = "root", .trans = one_along_x}, {.name = "body", .parent = 0}});
+  ObjectP o = started(kAnim);
+  mesh({"body", "root", "body"});
+  m.poke<u32>(kMesh + 16, 100000);  // the table claims far more parts than the resource holds
+  const u32 end = part(2).addr() + 80;
+  std::vector<u8> past(80 * 8, 0x5A);
+  m.poke_bytes(end, past.data(), past.size());
+  CdiRegistryP r = g_CDI_Registry.ptr();
+  r->header = r.at(&CdiRegistry::levels).begin();
+  r->header->count = 33;
+  CDI_EntryAt(g(), r, 32)->data = kMesh;
+  CDI_EntryAt(g(), r, 32)->size = end - kMesh;
+
+  Obj_SetGlobalColliderMesh(g(), o, kMesh);
+  EXPECT_EQ(part(0)->anim_node, 1);
+  EXPECT_EQ(part(2)->anim_node, 1);
+  Ptr<Mtx> world = identity_at(0x09700000);
+  Model_DrawObject(g(), o, world, 0, 0);
+  EXPECT_EQ(part(1)->matrix.m[3][0], -1.0f);  // refreshed: the inverse of its node
+  std::vector<u8> after(past.size());
+  guest_read(m.ram, end, after.data(), after.size());
+  EXPECT_EQ(after, past);
+
+  // A resource too short for one part sets up none, not even the first of a mesh without names.
+  mesh({""});
+  part(0)->matrix.m[1][1] = 7.0f;
+  CDI_EntryAt(g(), r, 32)->size = 32 + 40;
+  Obj_SetGlobalColliderMesh(g(), o, kMesh);
+  EXPECT_EQ(part(0)->anim_node, 5);
+  EXPECT_EQ(part(0)->matrix.m[1][1], 7.0f);
+}
+
 // ---- animation on model objects ----------------------------------------------------------
 
 class ObjectAnim : public ModelObjects {
