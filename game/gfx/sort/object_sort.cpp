@@ -12,6 +12,34 @@ s32 object_count(GfxStateP gfx) {
   return n < 0 ? 0 : n > kGfxObjectEntries ? kGfxObjectEntries : n;
 }
 
+// Whether the sub-list at `at` ends with its RET within what the list holds, its words read as
+// the GE reads them (BASE words and the JUMPs over the data blocks inside the list followed).
+// A sub-list whose RET the full list dropped would take the GE on through whatever lies past
+// it, and the rest of the frame with it.
+bool sub_list_closed(GeListP list, u32 at) {
+  const u32 first = list->start, end = list->writePtr;
+  u32 base = at & 0x0F000000;  // the BASE the CALL is emitted with
+  for (u32 pc = at; pc >= first && pc + 4 <= end;) {
+    const u32 word = load<u32>(pc);
+    pc += 4;
+    switch (word >> 24) {
+      case 0x0B: return true;  // RET
+      case 0x10: base = (word << 8) & 0x0F000000; break;
+      case 0x08: {  // JUMP: only over a block, forward
+        const u32 to = base | (word & 0x00FFFFFC);
+        if (to < pc) return false;
+        pc = to;
+        break;
+      }
+      default: break;
+    }
+  }
+  return false;
+}
+
+// Whether a word was dropped from a list in this frame.
+bool lists_overflowed() { return g_GeListOverflowLog->frame == *g_FlipCount + 1; }
+
 }  // namespace
 
 GAME_BODY(Gfx_ResetObjectTable, void, GfxStateP gfx) {
@@ -63,7 +91,14 @@ GAME_BODY(Gfx_EmitObjectsUpTo, void, GfxStateP gfx, f32 threshold) {
   s32 i = gfx->objectsEmitted;
   if (i < 0) i = 0;
   const GeListP list = ge_current_list();
-  for (; i < n && !(gfx->objects[i].depth < threshold); ++i) sub_ge<GeOp::Call>(g, list, gfx->objects[i].subList);
+  // After a loss in this frame, an object whose sub-list lost its RET is not called.
+  const GeListP objects = ge_slot_context(*g_gfxBufferIndex, kGeSlotObjects);
+  const bool check = lists_overflowed();
+  for (; i < n && !(gfx->objects[i].depth < threshold); ++i) {
+    const u32 sub = gfx->objects[i].subList;
+    if (check && !sub_list_closed(objects, sub)) continue;
+    sub_ge<GeOp::Call>(g, list, sub);
+  }
   gfx->objectsEmitted = i;
 }
 

@@ -158,6 +158,40 @@ TEST_F(ObjectSort, TheSlotStackSurvivesDeepNestingAndAStrayPop) {
   EXPECT_EQ(*g_gfxCtxSlot, 0);
 }
 
+// A sub-list slot too small for the second object: its RET is lost with the words that did not
+// fit. The GE draws the first object, not the second, and goes on with the frame after them.
+TEST_F(ObjectSort, AnObjectWhoseSubListLostItsRetIsNotCalled) {
+  m.use_software_ge();
+  m.plant(k_SpriteRectUvBound, 2147483648.0f);
+  const GeListP frame = ge_current_list();
+  const u32 start = frame->writePtr;
+  GeList_DrawBuffer(g(), frame, 1, 0, 512);
+  u32 data = kScratchData;
+  const auto rect = [&](Vec4 r, Vec4 c) {
+    m.poke<Vec4>(data, r);
+    m.poke<Vec4>(data + 16, c);
+    Sprite_DrawRect(g(), gfx(), Ptr<const f32>(data), Vec4CP(data + 16), Ptr<const f32>(0u));
+    data += 32;
+  };
+  constexpr u32 kRectBytes = 56 + 16;  // the vertex block behind its jump, then the draw
+  ge_slot_context(0, kGeSlotObjects)->size = kRectBytes + 4 + kRectBytes + 28;
+  Gfx_BeginObject(g(), gfx(), -10);
+  rect({20, 20, 60, 40}, {1, 0, 0, 1});
+  Gfx_EndObject(g(), gfx());
+  Gfx_BeginObject(g(), gfx(), -20);
+  rect({20, 60, 60, 80}, {1, 0, 0, 1});
+  for (int i = 0; i < 8; ++i) GeList_PutWord(g(), ge_current_list(), 0x55FF0000);  // more than fits
+  Gfx_EndObject(g(), gfx());
+  Gfx_EmitSortedObjects(g(), gfx(), 1);
+  rect({100, 100, 140, 140}, {0, 0, 1, 1});  // the frame goes on
+  GeList_EmitFinish(g(), frame, 0);
+  m.run_ge_list(start);
+
+  EXPECT_EQ(m.pixel16(0x04000000, 40, 30) & 0x7FFF, 0x001F);  // the first object, red
+  EXPECT_EQ(m.pixel16(0x04000000, 40, 70) & 0x7FFF, 0);       // the second one, cut short
+  EXPECT_EQ(m.pixel16(0x04000000, 120, 120) & 0x7FFF, 0x7C00);
+}
+
 // Two translucent rectangles that overlap, the near one recorded first: the GE draws the far
 // one first, so the near one's colour dominates where they overlap.
 TEST_F(ObjectSort, OverlappingTranslucentObjectsAreDrawnBackToFront) {
