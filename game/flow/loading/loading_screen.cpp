@@ -43,7 +43,8 @@ constexpr s8 kLoadStyle = 1;
 constexpr s16 kLoadTextX = 24;
 constexpr s8 kMissionTitleScreen = 12, kSpecialScreen = 22, kMissionResultScreen = 27;
 constexpr s32 kLoadingScreenPlainTitleMissions[2] = {24, 25};  // the campaign missions whose load shows no overlay
-constexpr u8 kLaunchSpecialA = 5, kLaunchSpecialB = 6;
+// The special missions whose loads on screen 22 show the title of campaign mission 24 or 25.
+constexpr s8 kSpecialMissionA = 5, kSpecialMissionB = 6;
 constexpr s8 kPlayModeCampaign = 0, kLoadingScreenPlayModeMultiplayer = 2;
 constexpr s8 kRulesDifficultyLimit = 6;
 
@@ -88,14 +89,16 @@ bool plain_title_mission(s32 k) {
 // The block drawn under the text for the current screen.
 void screen_block(Game g, u32 colour) {
   const s8 screen = Nav_GetScreen(g, g_Nav.addr);
-  const u8 launch = g_SessionInfo->launch_mode;
+  // The special mission the campaign switched to before it asked for screen 22 (the session
+  // mode, byte 6, is set only when the screen runs, after its loads).
+  const s8 special = g_SessionInfo->special_index;
   if (screen == kMissionTitleScreen) {
     bind_text_material(g);
     Seq_DrawMissionTitle(g, -1);
-  } else if (screen == kSpecialScreen && (launch == kLaunchSpecialA || launch == kLaunchSpecialB)) {
+  } else if (screen == kSpecialScreen && (special == kSpecialMissionA || special == kSpecialMissionB)) {
     bind_text_material(g);
     Seq_DrawMissionTitle(
-        g, launch == kLaunchSpecialA ? kLoadingScreenPlainTitleMissions[0] : kLoadingScreenPlainTitleMissions[1]);
+        g, special == kSpecialMissionA ? kLoadingScreenPlainTitleMissions[0] : kLoadingScreenPlainTitleMissions[1]);
   } else if (Config_GetPlayMode(g, g_Config.ptr()) == kLoadingScreenPlayModeMultiplayer) {
     bind_text_material(g);
     LoadScreen_Draw(g, colour);

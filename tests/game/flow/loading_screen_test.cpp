@@ -244,18 +244,22 @@ TEST_F(LoadingScreen, TheTextIsGreyWithoutTheOverlayAndInvisibleEarlyInAChange) 
   }
 }
 
-// Screen 22 draws the title of mission 24 or 25 by its launch mode; any other screen in
-// multiplayer draws the rules page in the text's colour.
+// Screen 22 draws the title of mission 24 or 25 by the special mission being entered (byte 0
+// of the session's launch bytes, which the campaign sets before it requests the screen; byte 6,
+// the session mode, is only set once the screen runs); any other screen in multiplayer draws the
+// rules page in the text's colour.
 TEST_F(LoadingScreen, TheScreenBlockFollowsTheScreenAndThePlayMode) {
   auto& rules = fake_blocks();
   g_Nav->screen = 22;
-  g_SessionInfo->launch_mode = 6;
   busy = 1;
-  load({"A"});
-  g_SessionInfo->launch_mode = 5;
+  for (const s8 special : {s8{6}, s8{5}, s8{1}, s8{-1}}) {
+    g_SessionInfo->special_index = special;
+    g_SessionInfo->launch_mode = 0;  // the first special mission of a session
+    load({"A"});
+  }
+  g_SessionInfo->special_index = -1;
+  g_SessionInfo->launch_mode = 5;  // the session mode a special mission left behind
   load({"B"});
-  g_SessionInfo->launch_mode = 1;
-  load({"C"});
   EXPECT_EQ(titles, (std::vector<s32>{25, 24}));
   EXPECT_EQ(rules.count(), 0u);
   g_Nav->screen = 7;
