@@ -14,6 +14,7 @@
 #include "game/layer/provisional/front_end_road.h"
 #include "game/menu/text/sprite_text.h"
 #include "game/layer/provisional/mp_task.h"
+#include "game/replay/replay_save.h"
 
 // The resource groups a screen wants at the front end's levels 0..6 (kNavNothing: none), and
 // whether it is spawned without fading.
@@ -37,7 +38,9 @@ enum FrontEndKeyKind : u8 {
   kKeyNone = 3,      // 0xFF, 0xFF, 0xFF
 };
 
-// The replay's used-resource lists, which the replay load fills (0xFF ends each list).
+// The replay's used-resource lists (0xFF ends each list): the match's resource blocks, which a
+// multiplayer match's loader fills and the replay save carries in its match block, read back
+// when a replay is loaded (all 0xFF for a replay without one).
 struct GUEST_RECORD ReplayResEntry {
   u8 id;      // +0 aircraft or object id; 0xFF ends the list
   u8 count;   // +1
@@ -101,7 +104,10 @@ GUEST_VAR(provisional::g_ScreenPackNumbers, s16[kScreenPackEntries], g_ScreenPac
 GUEST_VAR(provisional::k_FrontEndNames, char[kFrontEndNameCount][kFrontEndNameRoom], k_FrontEndNames);
 // Set by the replay-load screen after loading a replay: group 15 loads what it recorded.
 GUEST_VAR(provisional::g_ReplayResPending, s32, g_ReplayResPending);
-GUEST_VAR(provisional::g_ReplayResLists, ReplayResLists, g_ReplayResLists);
+GUEST_VAR_ALIAS_VIEW(g_NetMatchResData.addr, ReplayResLists, g_ReplayResLists);  // .. g_NetMatchResNames
+static_assert(g_NetMatchResData.addr + offsetof(ReplayResLists, objects) == g_NetMatchResSlots.addr &&
+                  g_NetMatchResData.addr + offsetof(ReplayResLists, weapons) == g_NetMatchResNames.addr,
+              "the replay's lists are the match's three resource blocks");
 
 inline constexpr f32 kFrontEndFadeTicks = 20.0f;  // chosen: the fader's duration T
 

@@ -22,6 +22,7 @@
 #include "game/mission/campaign/campaign.h"
 #include "game/mission/mission.h"
 #include "game/multiplayer/front/net_task.h"
+#include "game/replay/replay_save.h"
 #include "game/sound/manager/stream_control.h"
 #include "game/weapons/weapons.h"
 #include "tests/game/flow/flow_fixture.h"
@@ -276,7 +277,7 @@ class Groups : public FlowTest {
     m.fake(Mission_IsLoaded, [this](Game) { return mission_loaded; });
     m.fake(Wpn_PreloadLoadout, [this](Game) { log("loadout"); });
     m.fake(Wpn_PreloadList, [this](Game, Ptr<const u8> kinds, s32 n) {
-      log("weapons " + std::to_string(n) + (kinds.addr() == g_ReplayResLists.addr + 192 ? "" : " elsewhere"));
+      log("weapons " + std::to_string(n) + (kinds.addr() == g_NetMatchResNames.addr ? "" : " elsewhere"));
     });
     m.fake(Load_SoundBankSet,
            [this](Game, s32 set, s32 show) { log("banks " + std::to_string(set) + " " + std::to_string(show)); });
@@ -359,27 +360,36 @@ TEST_F(Groups, ScreenPacksAndTheBoundsOfTheTables) {
   }
 }
 
-// Group 15 loads what a replay recorded: each aircraft with its colours, each object with its
-// sub-ids, the weapons up to the first 0xFF; then the flag is cleared. Counts stay within the
-// lists (mended).
+// Group 15 loads what a replay recorded, from the lists the replay save's match block fills
+// when the replay is read back: each aircraft with its colours, each object with its sub-ids,
+// the weapons up to the first 0xFF; then the flag is cleared. Counts stay within the lists
+// (mended). A replay without the block (no tag) leaves nothing to load.
 TEST_F(Groups, TheReplaysResources) {
+  const u32 block = 0x09500000;
+  const auto read_back = [&](const ReplayResLists& lists, bool tagged) {
+    m.poke_bytes(block, tagged ? "USE." : "....", 4);
+    m.poke_bytes(block + 4, &lists, sizeof lists);
+    ReplaySave_ReadMatchBlock(g(), Ptr<const u8>(block));
+    *g_ReplayResPending = 1;
+  };
   ReplayResLists lists;
   std::memset(&lists, 0xFF, sizeof lists);
   lists.aircraft[0] = {3, 2, {1, 2, 0, 0}};
   lists.aircraft[1] = {5, 9, {4, 5, 6, 7}};  // a count past its four colours
   lists.objects[0] = {10, 1, {7, 0, 0, 0}};
   lists.weapons[0] = 5, lists.weapons[1] = 6;
-  m.poke_bytes(g_ReplayResLists.addr, &lists, sizeof lists);
-  *g_ReplayResPending = 1;
+  read_back(lists, true);
   EXPECT_EQ(load(15), (std::vector<std::string>{"AC03", "AC03_C1", "AC03_C2", "AC05", "AC05_C4", "AC05_C5", "AC05_C6",
                                                 "AC05_C7", "OBJ010", "OBJ010_7", "weapons 2"}));
   EXPECT_EQ(*g_ReplayResPending, 0);
   // All 32 weapon bytes in use: 32 ids, not more.
   std::memset(&lists, 0xFF, sizeof lists);
   for (u8& w : lists.weapons) w = 1;
-  m.poke_bytes(g_ReplayResLists.addr, &lists, sizeof lists);
-  *g_ReplayResPending = 1;
+  read_back(lists, true);
   EXPECT_EQ(load(15), (std::vector<std::string>{"weapons 32"}));
+  lists.aircraft[0] = {3, 0, {0, 0, 0, 0}};
+  read_back(lists, false);
+  EXPECT_EQ(load(15), (std::vector<std::string>{"weapons 0"}));
 }
 
 TEST(SessionRegistration, EveryFunctionAndGlobalIsAtItsAddress) {
@@ -402,7 +412,7 @@ TEST(SessionRegistration, EveryFunctionAndGlobalIsAtItsAddress) {
       {provisional::k_FrontEndLanguages, "k_FrontEndLanguages", 56},
       {provisional::g_ScreenPackNumbers, "g_ScreenPackNumbers", 64},
       {provisional::g_ReplayResPending, "g_ReplayResPending", 4},
-      {provisional::g_ReplayResLists, "g_ReplayResLists", 224},
+      {0x08aa9974, "g_ReplayResLists", 224},
       {provisional::k_FrontEndNames, "k_FrontEndNames", kFrontEndNameCount * kFrontEndNameRoom},
       {0x08a82e04, "g_Nav", 60},
   });
