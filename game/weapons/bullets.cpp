@@ -14,10 +14,12 @@
 #include "game/sound/manager/requests.h"
 #include "game/weapons/gun.h"
 #include "runtime/core/alx.h"
+#include "runtime/core/game_notes.h"
 #include "game/engine/math/vec_value.h"
 
 namespace {
 
+constexpr u32 kGunPrmHeader = 4;  // the table resource's header before row 0
 constexpr s32 kBulletsEffectClass = 2;
 constexpr u32 kBulletsEffectIdBase = 0x400;
 
@@ -103,7 +105,7 @@ void free_record(BulletP r) {
 }  // namespace
 
 GAME_BODY(Gun_Init, void) {
-  *g_GunPrmRows = Res_GetByName(g, k_GunPrmName) + 4;
+  *g_GunPrmRows = Res_GetByName(g, k_GunPrmName) + kGunPrmHeader;
   libc::memset(g, g_BulletPool.begin(), 0, g_BulletPool.size());
   *g_TracerTexA = static_cast<u16>(Res_GetByName(g, k_TracerTexAName));
   *g_TracerTexB = static_cast<u16>(Res_GetByName(g, k_TracerTexBName));
@@ -112,7 +114,21 @@ GAME_BODY(Gun_Init, void) {
   g_GunShotState->hit_count = 0;
 }
 
-GAME_BODY(Gun_PrmRow, GunPrmP, s32 type) { return GunPrmP(*g_GunPrmRows + sizeof(GunPrmRow) * static_cast<u32>(type)); }
+// The gun type comes from aircraft and unit data, a peer's aircraft or a replay (a mod or the
+// table editor may set any): when the registry holds the gun table, a type that names none of its
+// rows reads row 0 instead of the memory around the table.
+GAME_BODY(Gun_PrmRow, GunPrmP, s32 type) {
+  const u32 rows = *g_GunPrmRows;
+  const CdiEntryP table = CDI_FindIndexByData(g, g_CDI_Registry.ptr(), rows - kGunPrmHeader);
+  if (table) {
+    const u32 count = table->size > kGunPrmHeader ? (table->size - kGunPrmHeader) / sizeof(GunPrmRow) : 0;
+    if (type < 0 || static_cast<u32>(type) >= count) {
+      game_note_once("Gun_PrmRow", "a gun type %d names none of the %u gun rows: row 0 is used", type, count);
+      return GunPrmP(rows);
+    }
+  }
+  return GunPrmP(rows + sizeof(GunPrmRow) * static_cast<u32>(type));
+}
 
 GAME_BODY(Bullet_Init, void, BulletP r, ObjectP owner, Vec4P pos, Vec4P vel, s16 damage, u8 tracer_kind, u8 collides,
           f32 life) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/engine/resources/res_registry.h"
 #include "game/player/aircraft_setup.h"
 #include "game/player/player_combat.h"
 #include "tests/game/weapons/bullet_fixture.h"
@@ -398,6 +399,27 @@ TEST_F(Bullets, UnitShotsScaleGunType8AndTakeThePartLife) {
     EXPECT_EQ(replay[0].obj, player.addr());
     EXPECT_EQ(payload_as<GunFireEvent>(replay[0]).type, c.type);
   }
+}
+
+// A gun type from unit data, a peer or a replay that names none of the rows of the registered
+// gun table (five here) fires with row 0; the types of the table keep their rows.
+TEST_F(PlayerShot, AGunTypePastTheTableTakesRowZero) {
+  m.fake(CDI_FindIndexByData, [](Game, CdiRegistryP, u32 data) {
+    return data == gun_mem::kGunTable ? CdiEntryP(wpn_mem::kScratch + 0x400) : CdiEntryP();
+  });
+  CdiEntryP(wpn_mem::kScratch + 0x400)->data = gun_mem::kGunTable;
+  CdiEntryP(wpn_mem::kScratch + 0x400)->size = 4 + 8 * 5;
+  gun_row(0)->power = 9;
+  gun_row(4)->power = 6;
+  for (const auto& [type, row] : {std::pair{4, 4u}, {5, 0u}, {7, 0u}, {-1, 0u}, {0x3F, 0u}})
+    EXPECT_EQ(Gun_PrmRow(g(), type).addr(), gun_mem::kGunRows + 8 * row) << type;
+  const ObjectP shooter = aircraft(Vec4{}, 100, 0);
+  unit_shot(shooter, Vec4{}, Vec4{0, 0, -1, 0}, 7);
+  unit_shot(shooter, Vec4{}, Vec4{0, 0, -1, 0}, 4);
+  fire(ObjectP{}, 1.0f, 9);
+  EXPECT_EQ(bullet(0)->damage, 9);
+  EXPECT_EQ(bullet(1)->damage, 6);
+  EXPECT_EQ(bullet(2)->damage, 9);
 }
 
 // The pool object: its subtype at creation, and only live records are stepped.
