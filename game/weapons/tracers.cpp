@@ -53,6 +53,14 @@ constexpr const auto& ge = ge_copy<Op, kGeBullets>;
 
 Vec4 load3(u32 at) { return Vec4{::load<f32>(at), ::load<f32>(at + 4), ::load<f32>(at + 8), 0.0f}; }
 
+// The width table holds one entry for each tracer kind 0, 1 and 2. The kind comes from the gun
+// table (a mod or the table editor may set any): a kind outside them takes the nearest entry,
+// light below 0 and heavy above 2 as the batches count them, instead of a word beside the table.
+constexpr s8 kTracerKindLast = 2;
+u32 tracer_width_slot(s8 kind) {
+  return static_cast<u32>(kind < 0 ? 0 : kind > kTracerKindLast ? kTracerKindLast : kind);
+}
+
 bool heavy_class(u8 c) { return c >= 3; }
 bool far_class(u8 c) { return c == 1 || c == 3; }
 
@@ -87,7 +95,7 @@ void draw_batch(Game g, GuestFrame& f, const TracerPool& pool, const TracerConst
     const Vec4 e = vec::sub3(pos, cam);
     *dir = Vec4{vel.y * e.z - vel.z * e.y, vel.z * e.x - vel.x * e.z, vel.x * e.y - vel.y * e.x, 0.0f};
     Vec4_Normalize(g, dir, dir);
-    const f32 width = ::load<f32>(k.widths + 4 * static_cast<u32>(static_cast<s32>(kind))) * k.width_factor;
+    const f32 width = ::load<f32>(k.widths + 4 * tracer_width_slot(kind)) * k.width_factor;
     const Vec4 w = vec::scale3(*dir, width);
     f32 t = k.light_tail;
     if (heavy) {

@@ -158,6 +158,19 @@ TEST_F(Tracers, ABatchIsItsColourCullingStaticListAndOneDraw) {
   EXPECT_FLOAT_EQ(v2.y, -0.3f);
 }
 
+// A tracer kind outside 0..2 (an edited gun row) takes the width of the nearest kind, the light
+// one below 0 and the heavy one above 2, not the words around the width table.
+TEST_F(Tracers, AKindPastTheWidthTableTakesTheNearestWidth) {
+  plant_vertex_block();
+  for (s32 k : {-3, -1, 3, 5}) m.poke<f32>(g_TracerWidths.addr + 4 * k, 40.0f);
+  for (const auto& [kind, half] : {std::pair<s8, f32>{5, 0.3f}, {3, 0.3f}, {-1, 0.2f}, {-3, 0.2f}}) {
+    shoot(4, {{-0.4f, 0, 0, 1}, {0.1f, 0, 0, 0}, kind});
+    draw_pass();
+    EXPECT_FLOAT_EQ(vertex(1).y, half) << +kind;
+    EXPECT_FLOAT_EQ(vertex(2).y, -half) << +kind;
+  }
+}
+
 TEST_F(Tracers, NoLiveShotAllocatesAndDrawsNothing) {
   plant_vertex_block();
   for (s32 i : {0, 100, 255}) g_BulletPool[i]->draw_class = 2;  // left from an earlier pass
