@@ -111,16 +111,25 @@ class Beam : public ProjectileTest {
 // The cockpit's question: a target inside or exactly on the radius counts, one outside or
 // behind the camera does not; a target the aim-homing missile follows counts without a current
 // target.
+// The frame's view draws the world around the eye: the target is taken relative to the camera,
+// and the nose point is the player's nose direction alone (its matrix's translation left out),
+// wherever the camera and the aircraft are in the world.
 TEST_F(Beam, HasAimTargetComparesOnTheScreen) {
   struct Case {
     const char* desc;
     Vec4 target;
     s32 want;
   };
-  for (const Case& c : {Case{"inside", {5, 0, 1, 0}, 1}, Case{"on the radius", {6, -8, 1, 0}, 1},
-                        Case{"outside", {0, 10.01f, 1, 0}, 0}, Case{"behind", {1, 0, -1, 0}, 0}}) {
-    g_PlayerAircraft->target_handle = handle(aircraft(c.target));
-    EXPECT_EQ(Wpn_HasAimTarget(g()), c.want) << c.desc;
+  for (const Vec4 at : {Vec4{0, 0, 0, 0}, Vec4{3000, -40, 700, 0}}) {
+    camera->pos = at;
+    proj(player)->pos = at;
+    g_PlayerMatrix->m[3][0] = at.x, g_PlayerMatrix->m[3][1] = at.y, g_PlayerMatrix->m[3][2] = at.z;
+    for (const Case& c : {Case{"inside", {5, 0, 1, 0}, 1}, Case{"on the radius", {6, -8, 1, 0}, 1},
+                          Case{"outside", {0, 10.01f, 1, 0}, 0}, Case{"behind", {1, 0, -1, 0}, 0}}) {
+      g_PlayerAircraft->target_handle =
+          handle(aircraft(Vec4{at.x + c.target.x, at.y + c.target.y, at.z + c.target.z, 0}));
+      EXPECT_EQ(Wpn_HasAimTarget(g()), c.want) << c.desc << " at x " << at.x;
+    }
   }
   g_PlayerAircraft->target_handle = 0xFFFFFFFFu;
   EXPECT_EQ(Wpn_HasAimTarget(g()), 0);

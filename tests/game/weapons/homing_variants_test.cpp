@@ -67,8 +67,8 @@ struct CircleCase {
   bool inside;
 };
 
-// The aim circle: a camera at the origin looking down +z, w = z, screen scale 100 and a radius
-// of 10: inside, exactly on the radius, outside and behind the camera. Inside, the player's
+// The aim circle: a camera looking down +z, w = z, screen scale 100 and a radius of 10: inside,
+// exactly on the radius, outside and behind the camera. Inside, the player's
 // missile homes and publishes its target; outside it flies straight and releases it.
 TEST_F(HomingVariants, AimCircleDecidesTheSteering) {
   Mtx& vp = *g_ViewProjMatrix;
@@ -82,10 +82,16 @@ TEST_F(HomingVariants, AimCircleDecidesTheSteering) {
       {"outside", {11, 0, 100, 0}, false},
       {"behind the camera", {1, 0, -100, 0}, false},
   };
+  // The same away from the world's origin: the target relative to the camera, the nose point
+  // without the aircraft's translation.
+  const Vec4 at{-2500, 60, 900, 0};
+  camera->pos = at;
+  proj(player)->pos = at;
+  g_PlayerMatrix->m[3][0] = at.x, g_PlayerMatrix->m[3][1] = at.y, g_PlayerMatrix->m[3][2] = at.z;
   for (const CircleCase& c : cases) {
     SCOPED_TRACE(c.desc);
-    const ObjectP target = aircraft(c.target);
-    const ObjectP p = flying(player, target, Vec4{0, 0, 0, 0}, Vec4{0, 0, 4, 0});
+    const ObjectP target = aircraft(Vec4{at.x + c.target.x, at.y + c.target.y, at.z + c.target.z, 0});
+    const ObjectP p = flying(player, target, at, Vec4{0, 0, 4, 0});
     *g_AimHomingTarget = handle(target);
     Missile_UpdateAimHoming(g(), p, work(p));
     EXPECT_EQ((work(p)->proj_flags & PROJ_LOCK_LOST) == 0, c.inside);
