@@ -114,20 +114,14 @@ GAME_BODY(Gun_Init, void) {
   g_GunShotState->hit_count = 0;
 }
 
-// The gun type comes from aircraft and unit data, a peer's aircraft or a replay (a mod or the
-// table editor may set any): when the registry holds the gun table, a type that names none of its
-// rows reads row 0 instead of the memory around the table.
+// A gun type that names none of the registered gun table's rows reads row 0 instead of the
+// memory around the table.
 GAME_BODY(Gun_PrmRow, GunPrmP, s32 type) {
   const u32 rows = *g_GunPrmRows;
-  const CdiEntryP table = CDI_FindIndexByData(g, g_CDI_Registry.ptr(), rows - kGunPrmHeader);
-  if (table) {
-    const u32 count = table->size > kGunPrmHeader ? (table->size - kGunPrmHeader) / sizeof(GunPrmRow) : 0;
-    if (type < 0 || static_cast<u32>(type) >= count) {
-      game_note_once("Gun_PrmRow", "a gun type %d names none of the %u gun rows: row 0 is used", type, count);
-      return GunPrmP(rows);
-    }
-  }
-  return GunPrmP(rows + sizeof(GunPrmRow) * static_cast<u32>(type));
+  if (wpn_table_has_row(g, rows, type, sizeof(GunPrmRow)))
+    return GunPrmP(rows + sizeof(GunPrmRow) * static_cast<u32>(type));
+  game_note_once("Gun_PrmRow", "a gun type %d names none of the gun rows: row 0 is used", type);
+  return GunPrmP(rows);
 }
 
 GAME_BODY(Bullet_Init, void, BulletP r, ObjectP owner, Vec4P pos, Vec4P vel, s16 damage, u8 tracer_kind, u8 collides,

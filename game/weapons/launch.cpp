@@ -36,8 +36,6 @@ void fill_blast(Ptr<BlastInit> b, WpnPrmP row, u8 impact_kind) {
   b->impact_kind = impact_kind;
 }
 
-WpnPrmP wpn_row(s32 kind) { return WpnPrmP(*g_WpnPrmRows + sizeof(WpnPrmRow) * static_cast<u32>(kind)); }
-
 // Sends MSG_LAUNCH with r and books the launch.
 void send_launch(Game g, ObjectP sender, ObjectP p, LaunchRecordP r) {
   Obj_Send(g, sender, p, MSG_LAUNCH, r.addr());
@@ -196,7 +194,7 @@ GAME_BODY(Wpn_ExplodeTracked, void, Vec4P point) {
   if (!t) return;
   GuestFrame f(g);
   const Ptr<BlastInit> b = f.alloc<BlastInit>();
-  fill_blast(b, wpn_row(kLaunchTrackedKind), IMPACT_FUSE);
+  fill_blast(b, wpn_prm_row(g, kLaunchTrackedKind), IMPACT_FUSE);
   const ProjP p = as_proj(t);
   const Vec4 pos = p->pos, vel = p->velocity, rot = p->rotation;
   p->pos = *point;

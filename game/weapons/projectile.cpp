@@ -258,7 +258,7 @@ GAME_BODY(Wpn_ProjectileCreate, void, ObjectP o, u8 msg, u32 arg) {
   w->burst_frames = kInitialBursts;
   w->side_sign = 1;
   w->goal_reached = 0;
-  const WpnPrmP row(*g_WpnPrmRows + sizeof(WpnPrmRow) * kind);
+  const WpnPrmP row = wpn_prm_row(g, kind);
   w->wpn_row = row;
   w->turn_step = row->seeker_turn_per_frame;
   w->seeker_cone = row->seeker_turn_deg_s;
@@ -269,8 +269,9 @@ GAME_BODY(Wpn_ProjectileCreate, void, ObjectP o, u8 msg, u32 arg) {
   w->turn_step += bonus;
   w->seeker_cone += bonus;
 
+  // A part row past the registered part table modifies nothing.
   const s8 part = static_cast<s8>(init[2]);
-  if (part > 0) {
+  if (part > 0 && wpn_table_has_row(g, *g_TpParamRows, part, sizeof(TpParamRow))) {
     const TpParamP tp(*g_TpParamRows + sizeof(TpParamRow) * static_cast<u32>(part));
     for (s32 i = 0; i < kPartPairs; ++i) {
       const u8 type = tp->effects[i].code;

@@ -465,6 +465,9 @@ inline ObjectP wpn_object(Game g, u32 handle) { return Obj_FromHandle(g, g_Objec
 inline u32 wpn_handle(Game g, ObjectP o) { return Obj_ToHandle(g, g_ObjectTable.ptr(), o); }
 inline ProjWorkP work_of(ObjectP o) { return as_proj(o).at(&Projectile::work); }
 inline bool is_player_object(ObjectP o) { return o && o == *g_PlayerTransform; }
+// The WPN_PRM row of a weapon kind; a kind that names none of the registered table's rows reads
+// row 0 instead of the memory after the table.
+WpnPrmP wpn_prm_row(Game g, u32 kind);
 // Fills a cleared probe record for the segment start..end along delta (the caller's own
 // end − start, so that its rounding is kept), both ends with weight w, with the caller's cell
 // list and the distance limit: what the collision queries read.

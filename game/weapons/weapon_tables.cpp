@@ -8,7 +8,9 @@
 #include "game/engine/timing/frame_timer.h"
 #include "game/flow/loading/loading.h"
 #include "game/libc/libc.h"
+#include "game/weapons/projectile.h"
 #include "game/weapons/weapons.h"
+#include "runtime/core/game_notes.h"
 
 namespace {
 
@@ -28,6 +30,22 @@ void preload_kind(Game g, Ptr<char> name, s32 kind) {
 }
 
 }  // namespace
+
+bool wpn_table_has_row(Game g, u32 rows, s32 index, u32 row_bytes) {
+  if (index < 0) return false;
+  const CdiEntryP table = CDI_FindIndexByData(g, g_CDI_Registry.ptr(), rows - kTableHeader);
+  if (!table) return true;
+  const u32 count = table->size > kTableHeader ? (table->size - kTableHeader) / row_bytes : 0;
+  return static_cast<u32>(index) < count;
+}
+
+WpnPrmP wpn_prm_row(Game g, u32 kind) {
+  const u32 rows = *g_WpnPrmRows;
+  const s32 k = static_cast<s32>(kind);
+  if (wpn_table_has_row(g, rows, k, sizeof(WpnPrmRow))) return WpnPrmP(rows + sizeof(WpnPrmRow) * kind);
+  game_note_once("wpn_prm_row", "a weapon kind %d names none of the weapon rows: row 0 is used", k);
+  return WpnPrmP(rows);
+}
 
 GAME_BODY(Wpn_CacheParamTables, void) {
   *g_WpnPrmRows = Res_GetByName(g, k_WpnPrmName) + kTableHeader;

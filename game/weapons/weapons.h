@@ -57,6 +57,12 @@ IMAGE_STRING(provisional::k_WpnAssertExpression, k_WpnAssertExpression);
 inline constexpr s32 kWpnSlotAssertLine = 145;
 inline constexpr s32 kWpnSlotLast = 10;  // the check's bound; loadout slots are 0..4
 
+// Whether `index` names a row of the table whose row 0 lies at `rows` (the resource's data plus
+// its 4-byte header), by the size of the resource the registry holds there. Indexes come from
+// aircraft, unit and part data, a peer or a replay, which a mod or the table editor may set to
+// anything; a table the registry does not hold is not checked.
+bool wpn_table_has_row(Game g, u32 rows, s32 index, u32 row_bytes);
+
 GAME_FN(0x088bf634, Wpn_CacheParamTables, void);
 // The standard-missile row of an aircraft (its PL_PARAM gun_weapon_row, sign-extended).
 GAME_FN(0x088bf688, Wpn_GunWeaponRow, s32, s32 aircraft);

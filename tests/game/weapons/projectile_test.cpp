@@ -1,5 +1,8 @@
 // The projectile object: creation by kind and level with its part modifiers, the launch, the
 // per-frame life, fuse, flight and impact, the one finish, and the queries.
+#include <tuple>
+
+#include "game/engine/resources/res_registry.h"
 #include "game/player/aircraft_setup.h"
 #include "tests/game/weapons/projectile_fixture.h"
 
@@ -84,6 +87,34 @@ TEST_F(Projectile_, PartModifiersByAcceptedType) {
   EXPECT_EQ(work(rocket)->hit_damage, 30);
   const ObjectP none = spawn(16, -1, 2);
   EXPECT_EQ(work(none)->life_left, 100);
+}
+
+// Kinds and parts from data, a peer or a replay: with the weapon table registered as 20 rows and
+// the part table as 3, a kind past the weapon rows flies with row 0 and a part past the part
+// rows modifies nothing; the rows of the tables keep their values.
+TEST_F(Projectile_, KindsAndPartsPastTheirTablesReadNoMemoryAfterThem) {
+  const u32 wpn_entry = wpn_mem::kScratch + 0x400, tp_entry = wpn_mem::kScratch + 0x420;
+  m.fake(CDI_FindIndexByData, [=](Game, CdiRegistryP, u32 data) {
+    if (data == wpn_mem::kWpnRows - 4) return CdiEntryP(wpn_entry);
+    if (data == wpn_mem::kTpRows - 4) return CdiEntryP(tp_entry);
+    return CdiEntryP();
+  });
+  CdiEntryP(wpn_entry)->size = 4 + sizeof(WpnPrmRow) * 20;
+  CdiEntryP(tp_entry)->size = 4 + sizeof(TpParamRow) * 3;
+  row(0)->damage_value = 11;
+  row(19)->damage_value = 19;
+  row(20)->damage_value = 20;
+  for (s32 r : {2, 3}) {
+    const TpParamP tp(*g_TpParamRows + sizeof(TpParamRow) * static_cast<u32>(r));
+    tp->effects[0] = TpPartEffect{3, {}, 4.0f};  // damage +4 for kinds 0-9
+  }
+  for (u32 i = 0; i < kPartModifierTypes; ++i) *g_WpnPartModifierTable[i] = 0x088c0c00 + 0x10 * (i < 5 ? i : 5);
+  for (const auto& [kind, part, damage] :
+       {std::tuple<s8, s8, s16>{19, -1, 19}, {20, -1, 11}, {-127, -1, 11}, {5, 2, 34}, {5, 3, 30}}) {
+    const ObjectP p = spawn(kind, -1, part);
+    EXPECT_EQ(work(p)->hit_damage, damage) << +kind << " part " << +part;
+    EXPECT_EQ(work(p)->wpn_row.addr(), row(damage == 11 ? 0 : kind).addr()) << +kind;
+  }
 }
 
 // The launch body: the target's handle or a handle of no object, the velocity and initial
