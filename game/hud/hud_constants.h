@@ -97,6 +97,10 @@ inline constexpr f32 kPipperX0 = 240.0f;                                // Ox
 inline constexpr f32 kPipperY0 = 136.0f;                                // Oy
 inline constexpr f32 kPipperShift = -10.0f;                             // Ke
 inline constexpr s32 kFanSegments = 16;
+// The screen point (pixels) at which the docking guide of the first special flight mode is
+// aligned: the fixed diamond's centre, the lamps' and the lock-angle readout's reference.
+inline constexpr f32 kGuideAlignedX = 240.0f;
+inline constexpr f32 kGuideAlignedY = 136.0f;
 
 // ---- radar tables (the line constants a .. i, the radii, the zone offsets) -----------------
 inline constexpr f32 kLineA = -2000.0f, kLineB = -6000.0f, kLineC = 6000.0f;

@@ -209,26 +209,35 @@ inline constexpr f32 kForwardClass12 = -3000.0f;  // Kf12
 inline constexpr f32 kForwardClass7 = -2000.0f;   // Kf7
 
 // ---- contact colours (chosen) ----------------------------------------------------------------
-inline constexpr f32 kConeCosHi = 1.0f;       // Chi: the cosine's upper clamp, and full colour
-inline constexpr f32 kConeCosLo = -1.0f;      // Clo
-inline constexpr f32 kConeCodeScale = 0.25f;  // Kc: a higher code narrows the cone
-inline constexpr f32 kConeSlope = 1.2f;       // Kb
-inline constexpr f32 kConeBase = 0.3f;        // Ka
-inline constexpr f32 kConeFade = 0.2f;        // Kf: radians of the fade band
-inline constexpr f32 kConeOutside = 0.05f;    // Kt
+inline constexpr f32 kConeCosHi = 1.0f;   // Chi: the cosine's upper clamp, and full colour
+inline constexpr f32 kConeCosLo = -1.0f;  // Clo
+// Kc: a higher code narrows the cone. The code runs to 100 (a peer's concealment level in a
+// match, 0 to 100), and the cone's inner angle stays above 0 over all of it: at 100 the outer
+// angle is Ka, the inner Ka - Kf.
+inline constexpr f32 kConeCodeScale = 0.01f;
+inline constexpr f32 kConeSlope = 1.2f;     // Kb
+inline constexpr f32 kConeBase = 0.3f;      // Ka
+inline constexpr f32 kConeFade = 0.2f;      // Kf: radians of the fade band
+inline constexpr f32 kConeOutside = 0.05f;  // Kt
 
 // ---- boresight, readout, beacons (chosen) ------------------------------------------------------
-inline constexpr f32 kBoreA = 12.0f;  // the tip's z
-inline constexpr f32 kBoreB = 2.0f;   // the fins' ends
-inline constexpr f32 kBoreC = 4.0f;
-inline constexpr f32 kBoreD = -2.0f;
-inline constexpr f32 kBoreE = -2.0f;
+// The symbol is an arrow toward where the nose points, along -z of the aircraft's matrix
+// (player.h): the tip at z = A, the two fins' base at z = C behind it, the y-z fin from B to D and
+// the x-z fin from E to C (C is both the base's z and the x fin's one end).
+inline constexpr f32 kBoreA = -12.0f;  // the tip's z
+inline constexpr f32 kBoreB = 4.0f;    // the fins' ends
+inline constexpr f32 kBoreC = -4.0f;
+inline constexpr f32 kBoreD = -4.0f;
+inline constexpr f32 kBoreE = 4.0f;
 inline constexpr f32 kBoreW = 1.0f;
-inline constexpr f32 kBoreDistance = 40.0f;                                   // Kd
-inline constexpr f32 kFreeLookScale = 2.0f;                                   // Kl
-inline constexpr f32 kReadoutPitch0 = 0.0f;                                   // P0
-inline constexpr f32 kReadoutYaw0 = 0.0f;                                     // Y0
-inline constexpr f32 kReadoutDegrees = 180.0f / std::numbers::pi_v<f32>;      // Kdeg
+inline constexpr f32 kBoreDistance = 40.0f;  // Kd
+inline constexpr f32 kFreeLookScale = 2.0f;  // Kl
+// The readout is drawn only in the first special flight mode, where the first lock slot's
+// angles hold the docking guide's screen position: it shows how many pixels the guide lies from
+// the point where it is aligned, so both numbers reach 0 as the lamps light.
+inline constexpr f32 kReadoutPitch0 = hud_k::kGuideAlignedX;                  // P0: pixels
+inline constexpr f32 kReadoutYaw0 = hud_k::kGuideAlignedY;                    // Y0: pixels
+inline constexpr f32 kReadoutDegrees = 1.0f;                                  // Kdeg: one per pixel
 inline constexpr std::array<u32, 2> kTeamColours = {0x7F7F1000, 0x7F10107F};  // Cteam: own blue, other red
 
 }  // namespace hud_elements_k

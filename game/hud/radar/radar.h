@@ -184,17 +184,17 @@ inline constexpr u32 kPingColour = 0x7F000060;
 inline constexpr u32 kDashColour = 0x7F7F7F7F;
 
 // ---- docking and approach ----
-inline constexpr f32 kDockScale = 1.0f;                   // Kd1
-inline constexpr f32 kDockBias = 0.0f;                    // Kd2
-inline constexpr f32 kDockShrinkA = 1.0f;                 // Kd3
-inline constexpr f32 kDockShrinkB = 0.1f;                 // Kd4
-inline constexpr f32 kDockNear = 40.0f;                   // Kd5: the size with the locators together
-inline constexpr f32 kDockFar = 300.0f;                   // Kd6
-inline constexpr f32 kDockFarSize = 10.0f;                // Kd7 (= Kd5 - Kd6 x Kd3 x Kd4)
-inline constexpr f32 kDockCx = 240.0f, kDockCy = 136.0f;  // the fixed diamond
+inline constexpr f32 kDockScale = 1.0f;     // Kd1
+inline constexpr f32 kDockBias = 0.0f;      // Kd2
+inline constexpr f32 kDockShrinkA = 1.0f;   // Kd3
+inline constexpr f32 kDockShrinkB = 0.1f;   // Kd4
+inline constexpr f32 kDockNear = 40.0f;     // Kd5: the size with the locators together
+inline constexpr f32 kDockFar = 300.0f;     // Kd6
+inline constexpr f32 kDockFarSize = 10.0f;  // Kd7 (= Kd5 - Kd6 x Kd3 x Kd4)
+inline constexpr f32 kDockCx = hud_k::kGuideAlignedX, kDockCy = hud_k::kGuideAlignedY;  // the fixed diamond
 inline constexpr f32 kDockCt = 126.0f, kDockCb = 146.0f, kDockCl = 230.0f, kDockCr = 250.0f;
-inline constexpr f32 kLampX = 240.0f, kLampY = 136.0f;  // Kx, Ky
-inline constexpr f64 kLampThreshold = 4.0;              // T
+inline constexpr f32 kLampX = hud_k::kGuideAlignedX, kLampY = hud_k::kGuideAlignedY;  // Kx, Ky
+inline constexpr f64 kLampThreshold = 4.0;                                            // T
 inline constexpr s32 kLampGroupA = 93, kLampGroupB = 94;
 inline constexpr f32 kApproachCx = 240.0f;  // Kcx
 inline constexpr f32 kApproachCy = 136.0f;  // Kcy

@@ -3,6 +3,7 @@
 
 #include "game/gfx/view/view.h"
 #include "game/hud/elements/elements.h"
+#include "game/hud/radar/radar.h"
 #include "game/multiplayer/modes/flags.h"
 #include "game/player/camera.h"
 #include "tests/game/hud/hud_fixture.h"
@@ -70,6 +71,28 @@ TEST_F(HudBoresight, DrawnInViewModeZeroScaledInFreeLookWithStatesRestored) {
   }
 }
 
+// The symbol marks where the nose points: the aircraft's matrix has its nose along -z, so the
+// tip lies beyond the fins' base along the nose, whichever way the aircraft is turned.
+TEST_F(HudBoresight, TipPointsAlongTheNose) {
+  word40 = 1;
+  const MtxP matrix(hud_mem::kMatrix);
+  for (const f32 yaw : {0.0f, 1.5707964f, 2.5f}) {
+    const f32 c = std::cos(yaw), s = std::sin(yaw);
+    Mtx_Identity(g(), matrix);
+    matrix->m[0][0] = c, matrix->m[0][2] = -s;  // turned about y
+    matrix->m[2][0] = s, matrix->m[2][2] = c;
+    const Vec4 nose{-matrix->m[2][0], -matrix->m[2][1], -matrix->m[2][2], 0};
+    const u32 from = mark();
+    Hud_DrawFreeLookBoresight(g(), work());
+    const auto v = strip(from);
+    ASSERT_EQ(v.size(), 7u);
+    for (const s32 base : {1, 2, 4, 5}) {
+      const f32 ahead = (v[0].x - v[base].x) * nose.x + (v[0].y - v[base].y) * nose.y + (v[0].z - v[base].z) * nose.z;
+      EXPECT_NEAR(ahead, std::fabs(kBoreA - kBoreC), 1e-4) << yaw << " " << base;
+    }
+  }
+}
+
 TEST_F(HudBoresight, StatesAndViewportComeBack) {
   word40 = 1;
   screen();
@@ -92,19 +115,31 @@ TEST_F(HudBoresight, StatesAndViewportComeBack) {
   }
 }
 
+// In the first special flight mode the first lock slot holds the docking guide's screen
+// position in pixels: the readout shows how far the guide lies from where it is aligned (the
+// lamps' point), 0 and 0 once it is there.
 TEST_F(HudBoresight, ReadoutInTheSpecialFlightModeOne) {
-  flight().reticle_pitch[0] = -0.5f;
-  flight().reticle_yaw[0] = 0.25f;
+  flight().reticle_pitch[0] = 250.5f;
+  flight().reticle_yaw[0] = 130.0f;
   Hud_DrawLockAngleReadout(g(), work());
   EXPECT_TRUE(texts.empty());
   layout.sprite(95, {10, 10, 40, 25}, {0, 0, 0, 0});
   layout.sprite(96, {10, 30, 40, 45}, {0, 0, 0, 0});
   bind_layout();
   special = 1;
-  Hud_DrawLockAngleReadout(g(), work());
-  ASSERT_EQ(texts.size(), 2u);
-  EXPECT_EQ(texts[0].number, 28);  // 0.5 rad in degrees
-  EXPECT_EQ(texts[1].number, 14);
+  const struct {
+    f32 x, y;
+    s32 a, b;
+  } cases[] = {{radar_k::kLampX, radar_k::kLampY, 0, 0}, {250.5f, 130.0f, 10, 6}, {228.0f, 150.0f, 12, 14}};
+  for (const auto& c : cases) {
+    flight().reticle_pitch[0] = c.x;
+    flight().reticle_yaw[0] = c.y;
+    texts.clear();
+    Hud_DrawLockAngleReadout(g(), work());
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].number, c.a) << c.x;
+    EXPECT_EQ(texts[1].number, c.b) << c.y;
+  }
   work()->flags = kHudInstrumentsHidden;
   texts.clear();
   Hud_DrawLockAngleReadout(g(), work());

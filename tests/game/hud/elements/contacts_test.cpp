@@ -72,6 +72,25 @@ TEST_F(HudContacts, ColourFadesByGaugeAndCone) {
   EXPECT_EQ(radar.count(), 1u);
 }
 
+// In a match the code is a peer's concealment level, 0 to 100: a peer straight ahead keeps its
+// full colour and stays inside the cone at every level, and a higher level narrows the cone.
+TEST_F(HudContacts, ConcealedPeerAheadStaysInTheCone) {
+  play_mode = 2;
+  s32 level = 0;
+  m.fake(NetPlane_GetConcealLevel, [&](Game, ObjectP) { return level; });
+  player()->pos = Vec4{0, 0, 0, 0};
+  for (const s32 l : {1, 5, 40, 99, 100}) {
+    level = l;
+    target()->pos = Vec4{0, 0, -100, 0};
+    EXPECT_EQ(Hud_ContactColour(g(), 0x80808080, target()), 0x80808080u) << l;
+    EXPECT_EQ(target()->frame_flags & 0x80, 0u) << l;
+    // 0.5 rad off the nose: inside the cone of a visible peer, outside that of a hidden one.
+    target()->pos = Vec4{100 * std::sin(0.5f), 0, -100 * std::cos(0.5f), 0};
+    Hud_ContactColour(g(), 0x80808080, target());
+    EXPECT_EQ(target()->frame_flags & 0x80, l >= 99 ? 0x80u : 0u) << l;
+  }
+}
+
 TEST_F(HudContacts, SymbolsByKindBlinkAndMission) {
   work()->counter8 = 5;  // the on phase
   u32 from = mark();
