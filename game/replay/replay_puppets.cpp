@@ -19,6 +19,8 @@
 #include "game/player/camera.h"
 #include "game/player/player.h"
 #include "game/replay/replay.h"
+#include "game/units/focus_entity.h"
+#include "game/units/ground/ground_unit.h"
 #include "game/units/targets/targets.h"
 
 namespace {
@@ -323,14 +325,11 @@ GAME_BODY(ReplayFx_BillboardHandler, void, ObjectP o, u8 msg, u32 arg) {
   const ObjectP camera = *g_ActiveCamera;
   *rel = camera ? vec::sub3(o->pos, camera->pos) : o->pos;
   Gfx_BeginObjectBounded(g, g_Gfx.ptr(), rel);
-  // Missions other than 4 and 5 have no starting offset of their own: they start from zero.
-  const s8 mission = Config_GetMissionId(g, g_Config.ptr());
+  // The beam the live beacon draws: to its mission's point, given relative to g_FocusFarPoint.
+  // Missions other than 4 and 5 have no point of their own: they start from zero.
   Vec4 start{};
-  if (mission == 4)
-    start = Vec4{kPuppetBillboardMission4[0], kPuppetBillboardMission4[1], kPuppetBillboardMission4[2], 0};
-  if (mission == 5)
-    start = Vec4{kPuppetBillboardMission5[0], kPuppetBillboardMission4[1], kPuppetBillboardMission5[1], 0};
-  *offset = vec::add3(start, Vec4{kPuppetBillboardCommon[0], kPuppetBillboardCommon[1], kPuppetBillboardCommon[2], 0});
-  Model_DrawBillboard(g, o.at(&GameObject::pos), offset, kPuppetBillboardSize, 0xFFFFFFFFu, 11);
+  ground_beacon_offset(Config_GetMissionId(g, g_Config.ptr()), start);
+  *offset = vec::add3(start, *g_FocusFarPoint);
+  Model_DrawBillboard(g, o.at(&GameObject::pos), offset, k_GroundNodeDrive, kGroundBeamColour, kGroundBeamFlags);
   Gfx_EndObject(g, g_Gfx.ptr());
 }

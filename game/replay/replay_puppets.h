@@ -69,7 +69,3 @@ inline constexpr f32 kPuppetBallisticGravity = 0.05f;
 inline constexpr f32 kPuppetPoseTime = 1.0f;
 inline constexpr f32 kPuppetMountTarget = 1.0f, kPuppetMountRate = 0.1f;
 inline constexpr f32 kPuppetSpinAngle = 0.1f;
-inline constexpr f32 kPuppetBillboardMission4[3] = {0.0f, 5.0f, 0.0f};
-inline constexpr f32 kPuppetBillboardMission5[2] = {2.0f, 1.0f};  // x, z (y as mission 4's)
-inline constexpr f32 kPuppetBillboardCommon[3] = {0.0f, 1.0f, 0.0f};
-inline constexpr f32 kPuppetBillboardSize = 4.0f;

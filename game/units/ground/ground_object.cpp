@@ -52,8 +52,6 @@ constexpr u32 kSnapEveryUpdateMissions = 0xC002;  // mission indices 1, 14, 15 (
 constexpr s16 kClassSpinner = 201;
 constexpr s16 kClassBeacon = 179;
 constexpr s32 kSpinnerByte340 = 4;
-constexpr s32 kBillboardColour = -1;
-constexpr u32 kBillboardFlags = 11;
 constexpr u32 kSceneDrawFlags = 3;
 constexpr s32 kDrivenNodes = 6;
 constexpr s32 kTurnedNodes = 3;
@@ -421,20 +419,29 @@ void draw_billboard(Game g, UnitP o, GroundWorkP w) {
   Gfx_BeginObjectBounded(g, g_Gfx.ptr(), d);
   // Only class 179 of missions 4 and 5 has a point to draw to: the configured mission number,
   // which names the mission's files, not its place in the campaign table.
-  const s8 mission = Config_GetMissionId(g, g_Config.ptr());
-  if (r && r->class_record->class_id == kClassBeacon && (mission == 4 || mission == 5)) {
-    if (mission == 4)
-      Vec4_Set(g, p, k_GroundBeaconX4, k_GroundBeaconY, k_GroundBeaconZ4, 0.0f);
-    else
-      Vec4_Set(g, p, k_GroundBeaconX5, k_GroundBeaconY, k_GroundBeaconZ5, 0.0f);
+  Vec4 offset{};
+  if (r && r->class_record->class_id == kClassBeacon &&
+      ground_beacon_offset(Config_GetMissionId(g, g_Config.ptr()), offset)) {
+    Vec4_Set(g, p, offset.x, offset.y, offset.z, 0.0f);
     Vec4_Add(g, p, p, g_FocusFarPoint.ptr());
-    Model_DrawBillboard(g, o.at(&CombatUnit::pos), p, k_GroundNodeDrive, static_cast<u32>(kBillboardColour),
-                        kBillboardFlags);
+    Model_DrawBillboard(g, o.at(&CombatUnit::pos), p, k_GroundNodeDrive, kGroundBeamColour, kGroundBeamFlags);
   }
   Gfx_EndObject(g, g_Gfx.ptr());
 }
 
 }  // namespace
+
+bool ground_beacon_offset(s32 mission, Vec4& out) {
+  if (mission == 4) {
+    out = Vec4{k_GroundBeaconX4, k_GroundBeaconY, k_GroundBeaconZ4, 0.0f};
+    return true;
+  }
+  if (mission == 5) {
+    out = Vec4{k_GroundBeaconX5, k_GroundBeaconY, k_GroundBeaconZ5, 0.0f};
+    return true;
+  }
+  return false;
+}
 
 GAME_BODY(Ground_UnitHandler, void, ObjectP obj, u8 msg, u32 arg) {
   if (msg > MSG_HIT) return;

@@ -154,6 +154,12 @@ IMAGE_CONST(0x08a45fe8, f32, k_GroundBeaconY);
 IMAGE_CONST(0x08a45fec, f32, k_GroundBeaconZ4);
 IMAGE_CONST(0x08a45ff0, f32, k_GroundBeaconX5);  //   and in mission 5
 IMAGE_CONST(0x08a45ff4, f32, k_GroundBeaconZ5);
+// Class 179's light beam: it runs from the unit's position to the mission's point of the image
+// (missions 4 and 5) given relative to g_FocusFarPoint, as the route points are. The beam's
+// width, colour and draw flags go with it. The replay draws the same beam for its puppets.
+inline constexpr u32 kGroundBeamColour = 0xFFFFFFFFu, kGroundBeamFlags = 11;
+// The point's offset from g_FocusFarPoint in a mission that has one (4 or 5); false in others.
+bool ground_beacon_offset(s32 mission, Vec4& out);
 
 // ---- binding (ground_binding.cpp) -----------------------------------------------------------
 // The row's speed back into the record, for the types that move by one.

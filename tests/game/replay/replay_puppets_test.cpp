@@ -16,6 +16,8 @@
 #include "game/replay/replay.h"
 #include "game/replay/replay_puppets.h"
 #include "game/multiplayer/modes/flags.h"
+#include "game/units/focus_entity.h"
+#include "game/units/ground/ground_unit.h"
 #include "game/units/targets/targets.h"
 #include "tests/game/engine/math_fixture.h"
 #include "tests/support/registration.h"
@@ -251,17 +253,39 @@ TEST_F(ReplayPuppets, TheInsideViewPartIsDrawnOnlyWithTheCockpitModel) {
   *g_ReplayPlaying = 0;
 }
 
+// The beacon's beam runs where the live one does: to the mission's point of the game's image,
+// given relative to g_FocusFarPoint (outside missions 4 and 5, to g_FocusFarPoint itself), as
+// wide as the live one, in white, with draw flags 11.
 TEST_F(ReplayPuppets, TheBillboardAndTheMarkerDraw) {
-  for (const auto& [choice, m4, drawn] : {std::tuple{0, true, false}, {1, true, true}, {1, false, true}}) {
-    g_Config->mode_choice = static_cast<u8>(choice);
-    mission = m4 ? 4 : 9;
+  m.plant(k_GroundNodeDrive, 3.0f);
+  m.plant(k_GroundBeaconX4, 10.0f);
+  m.plant(k_GroundBeaconY, 20.0f);
+  m.plant(k_GroundBeaconZ4, 30.0f);
+  m.plant(k_GroundBeaconX5, 40.0f);
+  m.plant(k_GroundBeaconZ5, 50.0f);
+  *g_FocusFarPoint = Vec4{262144.0f, 0.0f, 262144.0f, 0.0f};
+  const struct {
+    f32 x, y, z;  // the beam's end
+    u8 choice;
+    s8 mission;
+    bool drawn;
+  } cases[] = {{0, 0, 0, 0, 4, false},
+               {262154.0f, 20.0f, 262174.0f, 1, 4, true},
+               {262184.0f, 20.0f, 262194.0f, 1, 5, true},
+               {262144.0f, 0.0f, 262144.0f, 1, 9, true}};
+  for (const auto& c : cases) {
+    g_Config->mode_choice = c.choice;
+    mission = c.mission;
     billboards->calls.clear();
     ReplayFx_BillboardHandler(g(), o(), kPuppetBillboardMessage, 0);
-    ASSERT_EQ(billboards->count(), drawn ? 1u : 0u);
-    if (!drawn) continue;
-    // Outside missions 4 and 5 the offset starts from zero.
-    const Vec4 offset = *std::get<1>((*billboards)[0]);
-    EXPECT_EQ(offset.y, (m4 ? kPuppetBillboardMission4[1] : 0.0f) + kPuppetBillboardCommon[1]);
+    ASSERT_EQ(billboards->count(), c.drawn ? 1u : 0u) << int(c.mission);
+    if (!c.drawn) continue;
+    const Vec4 end = *std::get<1>((*billboards)[0]);
+    EXPECT_EQ(end.x, c.x) << int(c.mission);
+    EXPECT_EQ(end.y, c.y) << int(c.mission);
+    EXPECT_EQ(end.z, c.z) << int(c.mission);
+    EXPECT_EQ(std::get<2>((*billboards)[0]), 3.0f);
+    EXPECT_EQ(std::get<3>((*billboards)[0]), 0xFFFFFFFFu);
     EXPECT_EQ(std::get<4>((*billboards)[0]), 11u);
   }
   o()->pos = Vec4{1, 2, 3, 0};
