@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "game/layer/game.h"
+#include "game/world/terrain.h"
 
 namespace hud_k {
 
@@ -103,9 +104,13 @@ inline constexpr f32 kGuideAlignedX = 240.0f;
 inline constexpr f32 kGuideAlignedY = 136.0f;
 
 // ---- radar tables (the line constants a .. i, the radii, the zone offsets) -----------------
-inline constexpr f32 kLineA = -2000.0f, kLineB = -6000.0f, kLineC = 6000.0f;
-inline constexpr f32 kLineD = -4000.0f, kLineE = 4000.0f, kLineF = 9000.0f;
-inline constexpr f32 kLineG = -1000.0f, kLineH = -5000.0f, kLineI = 5000.0f;
+// The overlays' origin is the world's (the mission's header coordinates are world coordinates),
+// so the tables' places are world positions: laid out around the middle of the terrain's map
+// (16 tiles of 32768 units), inside the world that the radar's and the map's windows keep to.
+inline constexpr f32 kTableCentre = static_cast<f32>(kTerrainTilesAcross * kTerrainTileUnits) / 2.0f;
+inline constexpr f32 kLineA = kTableCentre - 2000.0f, kLineB = kTableCentre - 6000.0f, kLineC = kTableCentre + 6000.0f;
+inline constexpr f32 kLineD = kTableCentre - 4000.0f, kLineE = kTableCentre + 4000.0f, kLineF = kTableCentre + 9000.0f;
+inline constexpr f32 kLineG = kTableCentre - 1000.0f, kLineH = kTableCentre - 5000.0f, kLineI = kTableCentre + 5000.0f;
 inline constexpr f32 kZoneR1 = 1500.0f, kZoneR2 = 2500.0f, kZoneR3 = 4000.0f;
 
 }  // namespace hud_k

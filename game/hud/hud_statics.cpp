@@ -15,9 +15,12 @@ constexpr s32 kStaticPriority = 0xFFFF;
 
 // The zone circles' offsets (x, z), chosen distinct except where the radar's overlays need the
 // same value: entry 0's x is 0, entry 17's z is R1, entry 19 takes entry 15's z as its x and
-// entry 0's z as its z, entry 22 takes entry 10's x.
-constexpr f32 zone_x(s32 i) { return i == 0 ? 0.0f : 250.0f * static_cast<f32>(i) + 100.0f; }
-constexpr f32 zone_z(s32 i) { return -(300.0f * static_cast<f32>(i) + 170.0f); }
+// entry 0's z as its z, entry 22 takes entry 10's x. A zone lies at (x, -z) from the overlays'
+// origin, the world's: the chosen ones around the middle of the map, inside the world. The
+// shared values put three where the world's origin is: zone 0 on the map's x = 0 edge, zone 17
+// just past its z = 0 edge, zone 19 at the x of zone 15's z, which is the other side of 0.
+constexpr f32 zone_x(s32 i) { return i == 0 ? 0.0f : kTableCentre + 250.0f * static_cast<f32>(i) + 100.0f; }
+constexpr f32 zone_z(s32 i) { return -(kTableCentre + 300.0f * static_cast<f32>(i) + 170.0f); }
 constexpr f32 zone_radius(s32 i) {
   if (i == 8 || (i >= 14 && i <= 26)) return kZoneR2;
   if (i >= 27) return kZoneR3;

@@ -168,10 +168,14 @@ struct OverlayConstants {
 // Ob places the mission's header coordinates in the world as the mission's own area rectangle
 // does with its offset A: so the area-centre zone lies on the centre of that rectangle.
 inline constexpr f32 kOverlayOrigin = 0.0f;
-inline constexpr OverlayConstants kRadarOverlay = {kOverlayOrigin, 3000.0f, kNearOnly, 1000.0f, 1500.0f, 2500.0f,
-                                                   270.0f,         90.0f,   kViewW,    2500.0f, 90};
-inline constexpr OverlayConstants kMapOverlay = {kOverlayOrigin, 2500.0f, kNearOnly, 1000.0f, 1500.0f, 2500.0f,
-                                                 270.0f,         30.0f,   kMapScale, 2500.0f, 30};
+// Dx and Dz: the O zone lies at (origin - Dx, origin + Dz), in the world's middle as the tables'
+// places are (hud_constants.h).
+inline constexpr f32 kOffsetZoneX = 1000.0f - hud_k::kTableCentre;  // Dx
+inline constexpr f32 kOffsetZoneZ = hud_k::kTableCentre + 1500.0f;  // Dz
+inline constexpr OverlayConstants kRadarOverlay = {
+    kOverlayOrigin, 3000.0f, kNearOnly, kOffsetZoneX, kOffsetZoneZ, 2500.0f, 270.0f, 90.0f, kViewW, 2500.0f, 90};
+inline constexpr OverlayConstants kMapOverlay = {
+    kOverlayOrigin, 2500.0f, kNearOnly, kOffsetZoneX, kOffsetZoneZ, 2500.0f, 270.0f, 30.0f, kMapScale, 2500.0f, 30};
 inline constexpr f32 kPingTimerStep = kEdgeHalf;  // Kdt
 inline constexpr f32 kMapDashDivisor = 26.0f;     // Dmap: 13 dashes and 13 gaps
 inline constexpr f32 kRadarDashDivisor = 100.0f;  // Drad: 50 dashes and 50 gaps

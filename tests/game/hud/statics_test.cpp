@@ -1,6 +1,7 @@
 // The HUD's statics (the layout view, the radar tables), the aircraft textures, and the
 // registration of every function and global the HUD builds.
 #include "game/hud/hud_constants.h"
+#include "game/hud/radar/radar.h"
 #include "tests/game/hud/hud_fixture.h"
 #include "tests/support/registration.h"
 
@@ -43,6 +44,31 @@ TEST_F(HudStatics, ConstructorBuildsTheRadarTablesWithTheirSharedValues) {
   EXPECT_EQ(zone(19).y, zone(0).y);
   EXPECT_EQ(zone(22).x, zone(10).x);
   EXPECT_NE(zone(1).x, zone(2).x);
+}
+
+// The overlays' origin is the world's: the tables' places, the O zone and the dashed lines lie
+// inside the terrain's map (16 tiles of 32768 units), where the radar's and the map's windows
+// are kept. Only the three zones that the shared values pin to the origin do not (entry 0's x
+// is 0, entry 17's z is R1, entry 19's x is entry 15's z).
+TEST_F(HudStatics, OverlayPlacesLieInsideTheWorld) {
+  Hud_StaticInit(g(), 1, 0xFFFF);
+  const f32 world = radar_k::kWorldExtent;
+  const auto inside = [&](f32 x, f32 z, f32 r) { return x - r >= 0 && x + r <= world && z - r >= 0 && z + r <= world; };
+  for (const radar_k::OverlayConstants* k : {&radar_k::kRadarOverlay, &radar_k::kMapOverlay}) {
+    for (s32 i = 0; i < 34; ++i) {
+      if (i == 0 || i == 17 || i == 19) continue;
+      const Vec4 e = *g_RadarZoneTable[i];
+      EXPECT_TRUE(inside(k->origin + e.x, k->origin - e.y, e.z)) << i << ": " << e.x << ", " << e.y;
+    }
+    EXPECT_TRUE(inside(k->origin - k->offset_x, k->origin + k->offset_z, k->offset_zone));
+    for (s32 i = 0; i < 6; ++i) {
+      const Vec4 l = *g_RadarLineTable[i];
+      EXPECT_TRUE(inside(k->origin + l.x, k->origin + l.y, 0) && inside(k->origin + l.z, k->origin + l.w, 0)) << i;
+    }
+  }
+  // The pinned three: zone 0 stands on the x = 0 edge, its z inside.
+  EXPECT_EQ(radar_k::kMapOverlay.origin + g_RadarZoneTable[0]->x, 0.0f);
+  EXPECT_TRUE(inside(hud_k::kZoneR1, radar_k::kMapOverlay.origin - g_RadarZoneTable[0]->y, hud_k::kZoneR1));
 }
 
 TEST_F(HudStatics, AircraftTexturesNeedALiveHud) {

@@ -161,8 +161,10 @@ TEST_F(HudRadarMap, EachOverlayThroughThePlantedChoiceTable) {
   choose(kOverlayOffset);
   zones = map_only(map(), kZoneU, kZoneV);
   ASSERT_EQ(zones.size(), 1u);
-  EXPECT_EQ(zones[0].v[0].x, static_cast<s32>((kOb - 1000 - 2500 - 16000) * 0.016f) + 8);
-  EXPECT_EQ(zones[0].v[0].y, static_cast<s32>((kOb + 1500 - 2500 - 16000) * 0.016f) + 136);
+  // At (Ob - Dx, Ob + Dz), radius Ro.
+  const radar_k::OverlayConstants& k = radar_k::kMapOverlay;
+  EXPECT_EQ(zones[0].v[0].x, static_cast<s32>((kOb - k.offset_x - k.offset_zone - 16000) * 0.016f) + 8);
+  EXPECT_EQ(zones[0].v[0].y, static_cast<s32>((kOb + k.offset_z - k.offset_zone - 16000) * 0.016f) + 136);
   g_MissionWork->state = 3;
   EXPECT_TRUE(map_only(map(), kZoneU, kZoneV).empty());
   g_MissionWork->state = 0;
