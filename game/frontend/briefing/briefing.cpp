@@ -24,38 +24,42 @@
 #include "game/mission/script/script.h"
 #include "game/sound/manager/manager.h"
 
-// Chosen values of the game's data. The map spans +-8192 world units (O = 8192, W = 16384)
-// and shows as a 88-pixel square from (14, 96); the frame box grows with the zoom.
+// Chosen values of the game's data. The map spans -O .. O map units (O = 8192, W = 16384): the
+// terrain's whole map at 1 / 32 of a world unit (markers.h), where the markers stand and the
+// view's points are put. Y draws the heights at that unit too: a height byte h is drawn at
+// h x 127 in 16-bit positions (1 / 32768 each) times the height scale x Y, the marker's ground
+// at h / 255 x the height scale x the unit. The map shows as an 88-pixel square from (14, 96);
+// the frame box grows with the zoom.
 PROVISIONAL_VALUE(k_BriefShape, BriefShape{
-                                    40.0f,     // viewLift
-                                    100.0f,    // scaleDivisor
-                                    2000.0f,   // clipOffset
-                                    1.0f,      // introPointScale
-                                    200.0f,    // introScale
-                                    1.0f,      // narrationSnap
-                                    8.0f,      // narrationDivXZ
-                                    8.0f,      // narrationDivY
-                                    1.0f,      // browseSnap
-                                    6.0f,      // browseDivXZ
-                                    6.0f,      // browseDivY
-                                    100.0f,    // zoom3000
-                                    200.0f,    // zoom2000
-                                    400.0f,    // zoomOther
-                                    1.0f,      // menuPointScale
-                                    400.0f,    // menuScale
-                                    1.0f,      // subtitleScale
-                                    20.0f,     // overlayDepth
-                                    900.0f,    // mapDepth
-                                    8192.0f,   // worldOffset
-                                    16384.0f,  // worldSize
-                                    88.0f,     // screenScale
-                                    14.0f,     // screenX
-                                    96.0f,     // screenY
-                                    16.0f,     // halfExtent
-                                    32.0f,     // extent
-                                    1.0f,      // zoomMin
-                                    1.0f,      // heightFactor
-                                    65535.0f,  // cellSpan
+                                    40.0f,                                         // viewLift
+                                    100.0f,                                        // scaleDivisor
+                                    2000.0f,                                       // clipOffset
+                                    kBriefMapUnit,                                 // introPointScale
+                                    200.0f,                                        // introScale
+                                    1.0f,                                          // narrationSnap
+                                    8.0f,                                          // narrationDivXZ
+                                    8.0f,                                          // narrationDivY
+                                    1.0f,                                          // browseSnap
+                                    6.0f,                                          // browseDivXZ
+                                    6.0f,                                          // browseDivY
+                                    100.0f,                                        // zoom3000
+                                    200.0f,                                        // zoom2000
+                                    400.0f,                                        // zoomOther
+                                    kBriefMapUnit,                                 // menuPointScale
+                                    400.0f,                                        // menuScale
+                                    1.0f,                                          // subtitleScale
+                                    20.0f,                                         // overlayDepth
+                                    900.0f,                                        // mapDepth
+                                    kBriefMapHalf,                                 // worldOffset
+                                    2.0f * kBriefMapHalf,                          // worldSize
+                                    88.0f,                                         // screenScale
+                                    14.0f,                                         // screenX
+                                    96.0f,                                         // screenY
+                                    16.0f,                                         // halfExtent
+                                    32.0f,                                         // extent
+                                    1.0f,                                          // zoomMin
+                                    32768.0f * kBriefMapUnit / (127.0f * 255.0f),  // heightFactor
+                                    65535.0f,                                      // cellSpan
                                     {1.5f, 2.0f, 2.5f, 3.0f, 4.0f, 5.0f, 6.0f},
                                     0.0f,   // boxA: the frame box's side is (map scale + a) / b * c
                                     32.0f,  // boxB

@@ -41,7 +41,11 @@ s8 brief_slot_of(BriefStepP step) {
   return slot >= 0 && slot < kBriefStepSlots ? slot : kBriefNoSlot;
 }
 
-Vec4 brief_scaled(Vec4 p, f32 s) { return Vec4{p.x * s, p.y * s, p.z * s, p.w}; }
+// A placement's (or a focus entry's) point on the map, times the state's scale.
+Vec4 brief_scaled(Vec4 p, f32 s) {
+  const Vec4 q = brief_map_point(p, s);
+  return Vec4{q.x, q.y, q.z, p.w};
+}
 
 void brief_set_view(Vec4 p) {
   g_ViewTarget->x = p.x;

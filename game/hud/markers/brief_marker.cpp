@@ -17,18 +17,20 @@
 #include "game/layer/guest_frame.h"
 #include "game/libc/libc.h"
 #include "game/menu/window/window.h"
+#include "game/units/unit_library.h"
 #include "game/world/terrain.h"
 
 namespace {
 
 // The marker's numbers that the game's image holds at addresses not known (chosen): placement
 // units to map units, the map's height grid and the label's place on the screen.
-constexpr f32 kBriefShapeScale = 1.0f;  // Ks
-constexpr f32 kBriefLow = 1.5f;         // Kmin: the lowest height over the ground, the small scale
-constexpr f32 kBriefHigh = 40.0f;       // Kmax
-constexpr f32 kBriefPosition = 0.01f;   // Kpos: placement units to map units
-constexpr f32 kBriefGridOffset = 0.0f;  // Kn
-// Kext: the height grid covers the terrain's whole map, the world the placements stand in.
+constexpr f32 kBriefShapeScale = 1.0f;         // Ks
+constexpr f32 kBriefLow = 1.5f;                // Kmin: the lowest height over the ground, the small scale
+constexpr f32 kBriefHigh = 40.0f;              // Kmax
+constexpr f32 kBriefPosition = kBriefMapUnit;  // Kpos: world units to map units, as the map is drawn
+// Kext: the height grid covers the terrain's whole map, the world the placements stand in, so the
+// cell under a marker is the one the briefing map draws there. Kn is the unit set-up's offset:
+// a placement plus it is the unit's world position (brief_world_coord).
 constexpr f32 kBriefGridExtent = static_cast<f32>(kTerrainTilesAcross * kTerrainTileUnits);
 constexpr f32 kBriefHeightUnit = 255.0f;                                // Kh
 constexpr f32 kBriefGround = 0.0f;                                      // Kg
@@ -78,7 +80,7 @@ f32 brief_ground(BriefMapWorkP owner, const MissionPlacement& p) {
   if (width <= 0 || !owner->heights) return kBriefGround;
   const f32 cell = kBriefGridExtent / static_cast<f32>(width);
   const auto index = [&](f32 v) {
-    const s32 c = hud_trunc((v + kBriefGridOffset) / cell);
+    const s32 c = hud_trunc(brief_world_coord(v) / cell);
     return c < 0 ? 0 : c >= width ? width - 1 : c;
   };
   const f32 h = static_cast<f32>(owner->heights[index(p.pos_x) * width + index(p.pos_z)]);
@@ -157,7 +159,7 @@ void brief_create(Game g, ObjectP o) {
   w->side_colour = brief_side_colour(o->frame_flags);
   if (w->codes[1] == 30) w->scale = kBriefLow;
 
-  Vec4 pos{p.pos_x * kBriefPosition, p.pos_y * kBriefPosition, p.pos_z * kBriefPosition, 0.0f * kBriefPosition};
+  Vec4 pos = brief_map_point(Vec4{p.pos_x, p.pos_y, p.pos_z, 0.0f}, kBriefPosition);
   const f32 ground = brief_ground(map, p);
   pos.w = ground;
   if (pos.y == 0.0f) {
@@ -290,6 +292,13 @@ void brief_draw(Game g, ObjectP o) {
 
 // A mission target's label: the target word, then the unit's name (chosen).
 PROVISIONAL_STRING(k_BriefTargetLabelFormat, "%s %s");
+
+f32 brief_world_coord(f32 placement) { return placement + k_UnitPlaceOffset; }
+
+Vec4 brief_map_point(const Vec4& p, f32 scale) {
+  return Vec4{(brief_world_coord(p.x) - kBriefMapMiddle) * scale, p.y * scale,
+              (brief_world_coord(p.z) - kBriefMapMiddle) * scale, p.w * scale};
+}
 
 GAME_BODY(Brief_UnitMarkerHandler, void, ObjectP object, u8 msg, u32 arg) {
   (void)arg;

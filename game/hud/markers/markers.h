@@ -9,6 +9,22 @@
 #include "game/hud/hud.h"
 #include "game/layer/provisional/radar.h"
 #include "game/units/markers/unit_markers.h"
+#include "game/world/terrain.h"
+
+// The briefing map's frame. The map draws the terrain's whole map as a grid centred on 0 that
+// spans -O .. O (O: the briefing's world offset); a world position lies on it at (position - the
+// map's middle) x kBriefMapUnit, so that O is half the terrain's map in map units, and its
+// heights by the same unit. A placement's world position is its own plus the offset the unit
+// set-up adds to x and z (k_UnitPlaceOffset, the game's image): the markers and the points the
+// briefing's view goes to all come through brief_map_point.
+inline constexpr f32 kBriefMapMiddle = static_cast<f32>(kTerrainTilesAcross * kTerrainTileUnits) / 2.0f;
+inline constexpr f32 kBriefMapUnit = 1.0f / 32.0f;                     // map units a world unit (Kpos)
+inline constexpr f32 kBriefMapHalf = kBriefMapMiddle * kBriefMapUnit;  // O: 8192 map units
+// A placement's position (x, y, z, w) on the map, every component times `scale`: x and z taken
+// from the map's middle. With the unit 1 / 32 that the map is drawn at, the map's own point.
+Vec4 brief_map_point(const Vec4& placement, f32 scale);
+// The world x (or z) of a placement coordinate: the unit set-up's offset added.
+f32 brief_world_coord(f32 placement);
 
 // A trail object (class 94) seen with its own fields: the state bytes in the record's free
 // orientation words and the ring of the last eight owner positions in the class work area.

@@ -27,6 +27,8 @@ class BriefStates : public BriefTest {
   }
   s32 step_ordinal(ObjectP o) { return BriefStepP(work(o)->currentStep)->ordinal; }
   Vec4 view() { return g_ViewState->target; }
+  // A placement's x on the briefing map (1 / 32 of a world unit, from the map's middle).
+  static f32 map_x(f32 x) { return (x - 262144.0f) / 32.0f; }
   void set_code(ObjectP o, s32 i, s16 code) {
     Ptr<s16>(marker(o, i).at(&GameObject::work).addr() + kBriefMarkerCodeOffset)[0] = code;
   }
@@ -56,8 +58,8 @@ TEST_F(BriefStates, TheIntroFadesInOverSixteenFramesFromTheFirstPoint) {
   }
   ASSERT_TRUE(open_window(61));
   EXPECT_EQ(window(open_window(61).addr()).bg_row, 7 + 26);
-  EXPECT_EQ(view().x, 1000.0f);
-  EXPECT_EQ(view().y, 50.0f - k_BriefShape->viewLift);  // the update lowers what the state set
+  EXPECT_EQ(view().x, map_x(1000.0f));                                  // the point as the map has it
+  EXPECT_EQ(view().y, 50.0f * kBriefMapUnit - k_BriefShape->viewLift);  // the update lowers what the state set
   EXPECT_EQ(map_view(o)->targetScale, 300.0f);
   EXPECT_EQ(map_view(o)->currentScale, 300.0f);
   EXPECT_EQ(work(o)->mapScale, 3.0f);
@@ -115,7 +117,7 @@ TEST_F(BriefStates, StepsEndOnTimeAndTheViewJumpsOnlyOnTheFirst) {
   update(17);
   g_ViewState->target = Vec4{0.0f, 0.0f, 0.0f, 0.0f};
   update();
-  EXPECT_EQ(view().x, 1000.0f);  // ordinal 0: the view is put on the point
+  EXPECT_EQ(view().x, map_x(1000.0f));  // ordinal 0: the view is put on the point
   update(8);
   EXPECT_EQ(step_ordinal(o), 0);
   update();  // the tenth frame of the step
@@ -123,7 +125,7 @@ TEST_F(BriefStates, StepsEndOnTimeAndTheViewJumpsOnlyOnTheFirst) {
   // Ordinal 1 eases toward placement 1 by an eighth of the distance a frame.
   const f32 before = view().x;
   update();
-  EXPECT_FLOAT_EQ(view().x, before - (before - 2000.0f) / 8.0f);
+  EXPECT_FLOAT_EQ(view().x, before - (before - map_x(2000.0f)) / 8.0f);
   EXPECT_EQ(map_view(o)->targetScale, 500.0f);
   EXPECT_NE(map_view(o)->currentScale, 500.0f);
   // START leaves the narration at once, with the voice stopped and the step window closed.
@@ -325,7 +327,7 @@ TEST_F(BriefStates, BadStepsAndPlacementsReadNothingOutside) {
   const std::array<u32, 5> fixed = {Ptr<u32>(work(o)->windowTable)[4], Ptr<u32>(work(o)->windowTable)[5],
                                     Ptr<u32>(work(o)->windowTable)[6], Ptr<u32>(work(o)->windowTable)[7],
                                     Ptr<u32>(work(o)->windowTable)[8]};
-  EXPECT_EQ(view().x, 700.0f);  // index 40 of 2 placements: the entry's own position
+  EXPECT_EQ(view().x, map_x(700.0f));  // index 40 of 2 placements: the entry's own position
   update(16);
   EXPECT_EQ(work(o)->state, kBriefNarration);
   EXPECT_FALSE(open_window(120));
@@ -357,7 +359,7 @@ TEST_F(BriefStates, BadStepsAndPlacementsReadNothingOutside) {
   work(p)->mapView = 0;
   g_ViewState->target = Vec4{5.0f, 5.0f, 5.0f, 0.0f};
   update(16);
-  EXPECT_EQ(view().x, 0.0f);  // placement 0 reads as the origin
+  EXPECT_EQ(view().x, map_x(0.0f));  // placement 0 reads as the world's origin, the map's corner
   EXPECT_EQ(work(p)->state, kBriefBrowse);
   press(PAD_START);
   update();

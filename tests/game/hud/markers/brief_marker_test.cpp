@@ -6,6 +6,7 @@
 
 #include "game/engine/objects/object_services.h"
 #include "game/engine/resources/res_registry.h"
+#include "game/frontend/briefing/briefing.h"
 #include "game/gfx/sort/object_sort.h"
 #include "game/gfx/view/view.h"
 #include "game/hud/markers/markers.h"
@@ -77,8 +78,9 @@ class HudBriefMarker : public HudRadar {
     return Ptr<MissionPlacement>(kObjC + 0x100 + 44 * static_cast<u32>(i));
   }
   UnitMarkerP mwork() const { return marker().at(&GameObject::work).as<UnitMarker>(); }
-  // Places placement i and creates its marker.
-  void create(s32 i, u8 type, u8 side, s16 code, f32 x = 0, f32 y = 0, f32 z = 0) {
+  // Places placement i and creates its marker; by default at the world's middle, which the
+  // briefing map has at 0 (the projection's middle).
+  void create(s32 i, u8 type, u8 side, s16 code, f32 x = kBriefMapMiddle, f32 y = 0, f32 z = kBriefMapMiddle) {
     const Ptr<MissionPlacement> p = placement(i);
     p->type = type;
     p->instance_row = 2;
@@ -179,33 +181,60 @@ TEST_F(HudBriefMarker, SideColoursAndThePlayersStart) {
   EXPECT_FLOAT_EQ(mwork()->scale, 1.5f);
 }
 
+// The ground under a marker in map units: a height byte of the grid (height scale 100 at 255).
+f32 ground(f32 h) { return h / 255.0f * 100.0f * kBriefMapUnit; }
+
 TEST_F(HudBriefMarker, HeightOverTheGroundWithTheCellKeptInsideTheGrid) {
-  // Cell (0, 0) holds 255: the ground is 255 / 255 x 100 x 0.01 = 1.
+  // Cell (0, 0) holds 255. Heights are kept between the ground plus 1.5 and plus 40 map units.
+  const f32 u = kBriefMapUnit;
   const struct {
     u8 type;
     f32 x, y, z, height;
   } cases[] = {
-      {1, 0, 0, 0, 1.0f},       // on the ground
-      {1, 0, 50, 0, 2.5f},      // raised to the ground plus 1.5
-      {1, 0, 1000, 0, 10.0f},   // kept
-      {1, 0, 10000, 0, 41.0f},  // lowered to the ground plus 40
-      {3, 0, 1000, 0, 1.0f},    // a ground unit stands on the ground
-      {7, 0, 1000, 0, 10.0f},   // type 7 keeps its height
+      {1, 0, 0, 0, ground(255)},              // on the ground
+      {1, 0, 50, 0, ground(255) + 1.5f},      // raised to the ground plus 1.5
+      {1, 0, 1000, 0, 1000 * u},              // kept
+      {1, 0, 10000, 0, ground(255) + 40.0f},  // lowered to the ground plus 40
+      {3, 0, 1000, 0, ground(255)},           // a ground unit stands on the ground
+      {7, 0, 1000, 0, 1000 * u},              // type 7 keeps its height
       // The grid spans the whole map (16 tiles of 32768 units): four cells of 131072 units, so
       // a unit in the map's middle stands on cell (2, 1), 90.
-      {3, 300000, 1000, 140000, 90.0f / 255.0f},
-      {1, 1.0e6f, 0, -5000, 0.6f},  // beyond the grid: cell (3, 0), 153
+      {3, 300000, 1000, 140000, ground(90)},
+      {1, 1.0e6f, 0, -5000, ground(153)},  // beyond the grid: cell (3, 0), 153
   };
   for (const auto& c : cases) {
     create(2, c.type, 0, 1011, c.x, c.y, c.z);
-    EXPECT_NEAR(marker()->pos.y, c.height, 1e-5) << c.x << " " << c.y;
+    EXPECT_NEAR(marker()->pos.y, c.height, 1e-4) << c.x << " " << c.y;
   }
-  EXPECT_NEAR(marker()->pos.w, 0.6f, 1e-5);
-  EXPECT_FLOAT_EQ(marker()->pos.x, 1.0e4f);
+  EXPECT_NEAR(marker()->pos.w, ground(153), 1e-5);
+  // Across, a placement lies on the map from the map's middle: the world's middle is 0.
+  EXPECT_FLOAT_EQ(marker()->pos.x, (1.0e6f - 262144.0f) * u);
+  EXPECT_FLOAT_EQ(marker()->pos.z, (-5000.0f - 262144.0f) * u);
   // A grid of no width reads no cell: the ground is 0.
   Ptr<BriefMapHeader>(kMapHeader)->grid_width = 0;
   create(2, 1, 0, 1011, 0, 0, 0);
   EXPECT_FLOAT_EQ(marker()->pos.y, 0.0f);
+}
+
+// A marker stands where the briefing map draws the cell it reads, on the height the map draws
+// that cell at: the map's grid is centred on 0 (cell u at (u / N - 1 / 2) x K x O / 32768, its
+// height byte h at h x 127 x height scale x Y / 32768), for placements over the whole world.
+TEST_F(HudBriefMarker, StandsOnTheCellTheBriefingMapDraws) {
+  const BriefShape shape = *k_BriefShape;
+  const f32 n = 4, cell = 524288.0f / n, hs = 100.0f;
+  const auto map_at = [&](f32 u) { return (u / n - 0.5f) * shape.cellSpan / 32768.0f * shape.worldOffset; };
+  for (const auto& [cx, cz] : {std::pair{0, 0}, {2, 1}, {3, 3}, {1, 2}}) {
+    const f32 x = (static_cast<f32>(cx) + 0.5f) * cell, z = (static_cast<f32>(cz) + 0.5f) * cell;
+    create(2, 3, 0, 1011, x, 0, z);  // a ground unit: on the ground
+    EXPECT_NEAR(marker()->pos.x, map_at(static_cast<f32>(cx) + 0.5f), 0.5f) << cx << " " << cz;
+    EXPECT_NEAR(marker()->pos.z, map_at(static_cast<f32>(cz) + 0.5f), 0.5f) << cx << " " << cz;
+    const u8 h = m.peek<u8>(kHeights + static_cast<u32>(cx * 4 + cz));
+    const f32 drawn = static_cast<f32>(h * 127) * hs * shape.heightFactor / 32768.0f;
+    EXPECT_NEAR(marker()->pos.y, drawn, 1e-3f * (1.0f + drawn)) << cx << " " << cz;
+  }
+  // The map's edges are the world's: its corner cell starts at -O, the world's corner.
+  create(2, 3, 0, 1011, 0, 0, 0);
+  EXPECT_NEAR(marker()->pos.x, map_at(0), 0.5f);
 }
 
 TEST_F(HudBriefMarker, NameThroughTheBoundedTablesOrTheDefaultLabel) {
