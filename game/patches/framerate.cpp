@@ -73,7 +73,7 @@ constexpr PatchHook k_fps_hooks[] = {
     patch_hook(Ctrl_FireMissile, missile_30, &g_fps_slots.pad_missile),
     patch_hook(Aircraft_BankTurn, bank_60, &g_fps_slots.bank),
     patch_hook(Anim_RateLimit, rate_30, &g_fps_slots.rate),
-    patch_hook(Aircraft_FlowAlign, flow_60, &g_fps_slots.flow),
+    patch_hook(Aircraft_FlowAlign, flow_30, &g_fps_slots.flow),
     patch_hook(Aircraft_ExtractEuler, euler_60, &g_fps_slots.euler),
     patch_hook(VLM_Flip_WaitVBlank_SetFrameBuf, flip_60, &g_fps_slots.flip),
     patch_hook(Player_UpdateStatus, status_60, &g_fps_slots.status),

@@ -218,7 +218,7 @@ void target_30(GuestContext* ctx, u8* ram);
 void missile_30(GuestContext* ctx, u8* ram);
 void bank_60(GuestContext* ctx, u8* ram);
 void rate_30(GuestContext* ctx, u8* ram);
-void flow_60(GuestContext* ctx, u8* ram);
+void flow_30(GuestContext* ctx, u8* ram);
 void euler_60(GuestContext* ctx, u8* ram);
 void status_60(GuestContext* ctx, u8* ram);
 void sea_60(GuestContext* ctx, u8* ram);

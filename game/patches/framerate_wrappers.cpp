@@ -236,46 +236,14 @@ void rate_30(GuestContext* ctx, u8* ram) {
   *g_FrameRate = frame_rate;
 }
 
-// The flow alignment smooths angle of attack and sideslip with a fixed factor per call; per
-// tick of `delta` 60 Hz ticks the old value weighs g = 2^(-delta/2) and the measured one 1 - g,
-// which over two ticks of delta 1 equals one 30 Hz step with factor 0.5. Its snap threshold
-// scales with the delta.
-void flow_60(GuestContext* ctx, u8* ram) {
-  const f32 delta = g_FrameTimer->delta;
-  if (!active_outside_steps() || !(delta > 0.0f) || !std::isfinite(delta)) {
-    g_fps_slots.flow(ctx, ram);
-    return;
-  }
-  const AircraftP block(ctx->a0());
-  const u32 sp = ctx->sp();
-  const u32 factor_bits = load<u32>(k_FlowSmoothing.addr);
-  const u64 threshold_bits = load<u64>(k_FlowSnap.addr);
-  const f64 threshold = std::bit_cast<f64>(threshold_bits);
-
-  bool rescaled = false;
-  f32 old_alpha = 0.0f, old_beta = 0.0f;
-  if (patch_in_user_ram(block.addr()) && delta != 2.0f && k_FlowSmoothing == 0.5f) {
-    const f32 g = std::exp2(-0.5f * delta);
-    const f32 weight = g / (1.0f - g);
-    old_alpha = block->aoa;
-    old_beta = block->sideslip;
-    block->aoa = old_alpha * weight;
-    block->sideslip = old_beta * weight;
-    store<f32>(k_FlowSmoothing.addr, 1.0f - g);
-    rescaled = true;
-  }
-  store<f64>(k_FlowSnap.addr, threshold * static_cast<f64>(delta) * 0.5);
-
-  g_fps_slots.flow(ctx, ram);
-
-  // A zero forward velocity means the function skipped its work and left both fields alone.
-  if (rescaled && in_guest_stack(sp) && frame_below<FlowFrame>(sp)->body.z == 0.0f) {
-    block->aoa = old_alpha;
-    block->sideslip = old_beta;
-  }
-  store<u32>(k_FlowSmoothing.addr, factor_bits);
-  store<u64>(k_FlowSnap.addr, threshold_bits);
-}
+// The flow alignment measures the angle of attack and the sideslip as the angles between the
+// velocity and the nose since its last call (the nose's turn of one frame), smooths them with a
+// fixed factor a call and turns the velocity toward the nose by them times the frame delta. Run at
+// every tick it would measure half a 30 Hz frame's turn and follow the nose at another pace (with
+// the game's rates the loop swings from frame to frame, which no per-tick factor reproduces): it
+// runs once per 30 Hz step, with the timer words of a 30 Hz frame; the aircraft moves by the
+// velocity it leaves at every tick.
+void flow_30(GuestContext* ctx, u8* ram) { legacy_step(g_fps_slots.flow, ctx, ram); }
 
 // The Euler extraction takes the roll as the arc cosine of a matrix element, which moves in
 // coarse steps near 1: for the player's small roll angles it is taken from the cosine and sine

@@ -118,13 +118,14 @@ void fake_rate(GuestContext* c, u8* ram) {
   c->f[0] = c->f[13] + (2.0f - c->f[13]) * 0.5f;
 }
 
-// The flow alignment: with a forward velocity it smooths toward 1.0 with the approach factor;
+// The flow alignment (a 30 Hz step): with a forward velocity it smooths toward 1.0 with the approach factor;
 // with none it skips its work. Its 368-byte frame keeps the velocity at offset 168.
 f32 s_forward = 1.0f;
 f32 s_seen_factor = 0, s_seen_alpha = 0;
 f64 s_seen_threshold = 0;
 void fake_flow(GuestContext* c, u8* ram) {
   const u32 block = c->a0(), frame = c->sp() - 368;
+  PatchTest::record(kFlow, c, ram);
   const f32 factor = load<f32>(ram, kFlowFactor);
   s_seen_factor = factor;
   s_seen_alpha = load<f32>(ram, block + 240);
@@ -724,7 +725,8 @@ TEST_F(Fps, LegacyStepsRunOncePerDueStepWithThirtyHertzTimerWords) {
       {kAccel, 0, false, 0},    {kTarget, 0, false, 0},       {kMissile, 0, false, 0},
       {kNetTask, 1, true, 0},   {kNetTask, 7, true, 0},       {kNetPlane, 1, true, 0},
       {kNetFlag, 1, true, 0},   {kReplayRecord, 0, false, 0}, {kDeathStep, 0, false, 0},
-      {kLostStep, 0, false, 0}, {kSoundTick, 0, false, 0},    {kPlayerHandler, MSG_LATE_UPDATE, false, 0}};
+      {kLostStep, 0, false, 0}, {kSoundTick, 0, false, 0},    {kPlayerHandler, MSG_LATE_UPDATE, false, 0},
+      {kFlow, 0, false, 0}};
   for (const Wrapper& w : wrappers) {
     for (u32 steps = 0; steps <= 2; ++steps) {
       SCOPED_TRACE(testing::Message() << std::hex << w.addr << " steps " << steps);
@@ -873,43 +875,6 @@ TEST_F(Fps, RackReloadsAndTheBankTurnRunEveryTick) {
     m.call(kBank);
     EXPECT_EQ(runs()[0].frame_rate, rate) << delta;
   }
-}
-
-TEST_F(Fps, FlowAlignmentWeighsItsSmoothingByTheDelta) {
-  on();
-  m.poke<f32>(kFlowFactor, 0.5f);
-  m.poke<f64>(kFlowThreshold, 0.1);
-  const f32 g = std::exp2(-0.5f);
-  auto run = [&](f32 delta) {
-    timer_words(delta, 60);
-    m.poke<f32>(kBlock + 240, 0.3f);
-    m.poke<f32>(kBlock + 244, -0.2f);
-    m.ctx.a0() = kBlock;
-    m.ctx.sp() = 0x09F00000;
-    m.call(kFlow);
-  };
-
-  run(1.0f);
-  EXPECT_FLOAT_EQ(s_seen_factor, 1.0f - g);
-  EXPECT_FLOAT_EQ(s_seen_alpha, 0.3f * g / (1.0f - g));
-  EXPECT_EQ(s_seen_threshold, 0.1 * 1.0 * 0.5);
-  EXPECT_FLOAT_EQ(m.peek<f32>(kBlock + 240), (1.0f - g) + 0.3f * g);  // old weighs g, measured 1 - g
-  EXPECT_FLOAT_EQ(m.peek<f32>(kBlock + 244), (1.0f - g) - 0.2f * g);
-  EXPECT_EQ(m.peek<f32>(kFlowFactor), 0.5f);
-  EXPECT_EQ(m.peek<f64>(kFlowThreshold), 0.1);
-
-  // The function skipped its work (no forward velocity): the fields are its own again.
-  s_forward = 0.0f;
-  run(1.0f);
-  EXPECT_EQ(m.peek<f32>(kBlock + 240), 0.3f);
-  EXPECT_EQ(m.peek<f32>(kBlock + 244), -0.2f);
-
-  // Delta 2 is the 30 Hz step: factor and threshold keep their values.
-  s_forward = 1.0f;
-  run(2.0f);
-  EXPECT_EQ(s_seen_factor, 0.5f);
-  EXPECT_EQ(s_seen_threshold, 0.1);
-  EXPECT_EQ(s_seen_alpha, 0.3f);
 }
 
 // The status step runs every tick: its timer's step is weighed by the delta, so the timer
