@@ -14,8 +14,6 @@ namespace {
 constexpr u32 kTableHeader = 4;
 constexpr s32 kBoundMaxRow = 40;
 constexpr s32 kBoundMinRow = 41;
-constexpr s32 kPartGroups = 5;
-constexpr s32 kPartsPerGroup = 12;
 constexpr u32 kPartWithFlag = 44;  // the part that also sets ability 0x2000
 constexpr s32 kFirstPartAircraft = 24;
 constexpr s32 kLastPartAircraft = 30;
@@ -124,8 +122,8 @@ GAME_BODY(Aircraft_ApplyParts, void, ObjectP o, AircraftP b, PlRowP row) {
   const PlRowP hi(pl + kBoundMaxRow * sizeof(PlParamRow));
   const PlRowP lo(pl + kBoundMinRow * sizeof(PlParamRow));
   for (s32 group = 0; group < kPartGroups; ++group) {
-    const s32 opt = Config_GetAircraftOption(g, g_Config.ptr(), id, group);
-    if (opt <= 0) continue;
+    const s32 opt = fitted_part(Config_GetAircraftOption(g, g_Config.ptr(), id, group));
+    if (opt == 0) continue;
     const u32 index = static_cast<u32>(group * kPartsPerGroup + opt - 1);
     fold_part(g, o, b, row, TpParamP(tp + index * sizeof(TpParamRow)), hi, lo);
     if (index == kPartWithFlag) b->ability_flags |= 0x2000;

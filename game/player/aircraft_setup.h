@@ -35,6 +35,14 @@ GUEST_LAYOUT(TpParamRow, 236, (adjust, 0), (durability, 140), (spawn_state, 142)
              (effects, 184), (bar_air_to_air, 221), (bar_air_to_ground, 222));
 using TpParamP = Ptr<TpParamRow>;
 
+// The parts table holds five groups of twelve items; the option byte of a group (GameConfig
+// +930, part of the saved progress) names item 1..12, 0 for none.
+inline constexpr s32 kPartGroups = 5;
+inline constexpr s32 kPartsPerGroup = 12;
+// The item an option byte fits: a byte outside 1..12 (a save's, or a mod's) names no item of the
+// group, and its row would lie in another group or past the table's 60 rows: nothing is fitted.
+inline s32 fitted_part(s32 option) { return option >= 1 && option <= kPartsPerGroup ? option : 0; }
+
 // The table names the loading looks up.
 IMAGE_STRING(0x08a43434, k_PlayerTpParamName);
 IMAGE_STRING(0x08a43444, k_PlayerPlParamName);

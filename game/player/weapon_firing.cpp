@@ -9,6 +9,7 @@
 #include "game/engine/timing/frame_timer.h"
 #include "game/hud/hud.h"
 #include "game/multiplayer/net_stats.h"
+#include "game/player/aircraft_setup.h"
 #include "game/player/player_combat.h"
 #include "game/replay/replay.h"
 #include "game/weapons/projectile.h"
@@ -31,6 +32,7 @@ constexpr u32 kReplayLaunch = 2;
 // Aircraft whose rack projectiles take the aircraft's option, and the option's base.
 constexpr s32 kOptionAircraftFirst = 24;
 constexpr s32 kOptionAircraftLast = 30;
+constexpr s32 kOptionGroup = 3;
 constexpr s32 kOptionBase = 35;
 
 Vec4 weapon_firing_matrix_row(MtxP m, s32 r) { return Vec4{m->m[r][0], m->m[r][1], m->m[r][2], m->m[r][3]}; }
@@ -280,7 +282,9 @@ GAME_BODY(Aircraft_ReloadRacks, void, ObjectP o, AircraftP b, PlRowP r) {
       s32 option = 0;
       const s32 aircraft = Config_CurrentAircraft(g, g_Config.ptr());
       if (aircraft >= kOptionAircraftFirst && aircraft <= kOptionAircraftLast) {
-        const s32 value = Config_GetAircraftOption(g, g_Config.ptr(), aircraft, 3);
+        // The part fitted in group 3 (row 35 + item of the parts table), none for a byte outside
+        // the group's items.
+        const s32 value = fitted_part(Config_GetAircraftOption(g, g_Config.ptr(), aircraft, kOptionGroup));
         if (value != 0) option = value + kOptionBase;
       }
       const ObjectP missile =

@@ -164,6 +164,25 @@ TEST_F(AircraftLoading, PartsFoldOnlyForAircraft24To30) {
   }
 }
 
+// The option bytes come with the saved progress: one outside the group's twelve items fits
+// nothing, rather than a part of the next group or a row past the table's 60.
+TEST_F(AircraftLoading, AnOptionByteOutsideTheGroupsItemsFitsNothing) {
+  PlRowP r = table_row(24);
+  r->pitch_rate = 1.0f;
+  part(12)->adjust[14] = 0.25f;  // group 1, item 1: what option 13 of group 0 would reach
+  part(59)->adjust[14] = 0.5f;   // the last row: what option 12 of group 4 reaches
+  for (s8 opt : {s8{13}, s8{127}, s8{-1}, s8{0}}) {
+    SCOPED_TRACE(static_cast<int>(opt));
+    g_Config->aircraft_options[0][0] = static_cast<u8>(opt);
+    load(24);
+    EXPECT_EQ(live()->pitch_rate, 1.0f);
+  }
+  g_Config->aircraft_options[0][0] = 0;
+  g_Config->aircraft_options[0][4] = 12;
+  load(24);
+  EXPECT_EQ(live()->pitch_rate, 1.5f);
+}
+
 TEST_F(AircraftLoading, PartFoldsFieldsWithinTheBounds) {
   PlRowP r = table_row(26);
   r->pitch_rate = 1.0f;

@@ -429,6 +429,25 @@ TEST_F(Firing, ReloadCountsDownByTheRoundedDeltaAndHangsNewProjectiles) {
   weapon_firing_expect_vec(hung->pos, o->pos);
 }
 
+// Aircraft 24 to 30 hang their rack projectiles with the part fitted in group 3: the parts
+// table's row 35 + item. A saved option byte outside the group's twelve items fits nothing.
+TEST_F(Firing, RackProjectilesTakeThePartOfGroup3) {
+  g_Config->aircraft = 26;
+  const struct {
+    s8 option;
+    s8 part;
+  } cases[] = {{1, 36}, {12, 47}, {0, 0}, {13, 0}, {92, 0}, {-1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.option));
+    g_Config->aircraft_options[2][3] = static_cast<u8>(c.option);
+    b->weapon_obj_state[0] = 0;
+    spawns->calls.clear();
+    Aircraft_ReloadRacks(m.game(), o, b, r);
+    ASSERT_EQ(spawns->count(), 1u);
+    EXPECT_EQ(std::get<3>((*spawns)[0]), c.part);
+  }
+}
+
 TEST_F(Firing, SelectedWeaponIndex) {
   EXPECT_EQ(Player_SelectedWeaponIndex(m.game()), 255);
   *g_PlayerTransform = o;
