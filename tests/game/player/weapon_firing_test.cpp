@@ -1,6 +1,8 @@
 // The player's weapons: the cannon's shots, twin muzzles, rounds and clicks, its flash; the
 // launch from loaded racks with the locked targets, the rounds and rack timers; the reload
 // tick, its step and the racks' placement at their mounts.
+#include <cmath>
+
 #include "game/engine/math/random.h"
 #include "game/engine/model/model_objects.h"
 #include "game/engine/objects/object_services.h"
@@ -46,10 +48,11 @@ class Firing : public GameTest {
       mtx->m[3][3] = 1.0f;
       return 0;
     });
-    shots = &m.fake(Gun_FirePlayer, [this](Game, ObjectP t, Vec4P muzzle, Vec4P d, Vec4P, s32, u32, f32, f32) {
+    shots = &m.fake(Gun_FirePlayer, [this](Game, ObjectP t, Vec4P muzzle, Vec4P d, Vec4P n, s32, u32, f32, f32) {
       muzzles.push_back(*muzzle);
       shot_targets.push_back(t.addr());
       displacement = *d;
+      nose = *n;
     });
     m.fake(Obj_SpawnClass, [](Game, s32, s16, Ptr<Vec4>, Ptr<Vec4>, ObjectP, u32) { return ObjectP(kFlash); });
     params = &m.fake(Model_SetParamB);
@@ -74,8 +77,9 @@ class Firing : public GameTest {
     b->gun_muzzle = Vec4{1, 2, 3, 0};
     b->gun_rounds = 100;
     b->airspeed = 3.0f;
-    for (auto c : {k_GunNoseScale, k_GunMotionWeight, k_GunFlashScale, k_GunFlashScaleCockpit, k_ReloadStepScale})
-      m.plant(c, 1.0f);
+    for (auto c : {k_GunMotionWeight, k_GunFlashScale, k_GunFlashScaleCockpit, k_ReloadStepScale}) m.plant(c, 1.0f);
+    // The nose points along -z, the player matrix's third row negated.
+    m.plant(k_GunNoseScale, -1.0f);
     m.plant(k_DropMaxBank, 0.5f);
     m.plant(k_DropMaxPitch, 0.5f);
     m.plant(k_GunMount7Dx, 10.0f);
@@ -135,6 +139,7 @@ class Firing : public GameTest {
   std::vector<Vec4> muzzles;
   std::vector<u32> shot_targets;
   Vec4 displacement{};
+  Vec4 nose{};
   std::vector<Launch> launches;
 };
 
@@ -160,8 +165,9 @@ TEST_F(Firing, GunShotAimsAndCoolsDown) {
   EXPECT_EQ(g_GunShotState->shot, kGunShotFired);
   EXPECT_EQ(b->sound_events, PLE_GUN_SHOT);
   EXPECT_EQ(b->action_flags & ACT_GUN, 0);
-  weapon_firing_expect_vec(*g_PlayerAimVector, Vec4{0, 0, 1, 0});
-  weapon_firing_expect_vec(displacement, Vec4{0, 0, 6, 0});  // aim * speed * frame delta
+  weapon_firing_expect_vec(*g_PlayerAimVector, Vec4{0, 0, -1, 0});
+  weapon_firing_expect_vec(displacement, Vec4{0, 0, -6, 0});  // aim * speed * frame delta
+  weapon_firing_expect_vec(nose, Vec4{0, 0, -1, 0});
   EXPECT_EQ(b->gun_cooldown, 5);
   fire_gun(4);
   EXPECT_EQ(shots->count(), 1u);
@@ -181,6 +187,12 @@ TEST_F(Firing, GunShotAimsAndCoolsDown) {
   EXPECT_EQ(shots->count(), 5u);
   EXPECT_EQ(std::get<6>((*shots)[4]), 1.0f);
   EXPECT_EQ(b->ability_flags, PLA_AUTO_GUN);
+  // The last displacement bends the aim by its weight (1 here): halfway between it and the nose.
+  o->rot = Vec4{3, 0, 0, 0};
+  b->gun_cooldown = 0;
+  fire_gun();
+  const f32 half = std::sqrt(0.5f);
+  weapon_firing_expect_vec(*g_PlayerAimVector, Vec4{half, 0, -half, 0});
 }
 
 TEST_F(Firing, TwinGunAlternatesAndASingleGunKeepsTheFirstMuzzle) {
