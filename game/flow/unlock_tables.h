@@ -11,8 +11,8 @@
 #include "game/layer/provisional/campaign.h"
 #include "game/layer/provisional/movies.h"
 
-// The mastery cap of an aircraft: the s32 of its row in the aircraft parameter table (0 for an
-// aircraft outside the table or without the table).
+// The mastery cap of an aircraft: the mastery target (the s32 at offset 300) of its row in the
+// aircraft parameter table (0 for an aircraft outside the table or without the table).
 GAME_FN(0x089034d4, Aircraft_MasteryDivisor, s32, s32 aircraft);
 
 // The mastery percentage of an aircraft's points, the one rule of every screen that shows it

@@ -66,13 +66,20 @@ TEST_F(UnlockStartValues, UnlockNothing) {
   EXPECT_EQ(Aircraft_GetStartTableC(m.game(), -1), -1);
 }
 
-TEST_F(UnlockTables, MasteryIsTheWordAt304OfTheAircraftsRow) {
+// The mastery target is the s32 at offset 300 of the aircraft's 392-byte row, which follows the
+// table's 4-byte header: byte 304 + 392 x id of the table. The row's own byte 304 is the lock-on
+// aid, a float the parts fold.
+TEST_F(UnlockTables, MasteryIsTheTargetAtOffset300OfTheAircraftsRow) {
   bool present = true;
   m.fake(Res_GetByName, [&](Game, Ptr<const char> name) -> u32 {
     EXPECT_EQ(std::string(name.host()), std::string(k_PlayerPlParamName.host()));
     return present ? kUnlockParamTable : 0;
   });
-  for (s32 a = 0; a < kMasteryAircraft; ++a) m.poke<s32>(kUnlockParamTable + 304 + 392 * a, 1000 + a);
+  for (s32 a = 0; a < kMasteryAircraft; ++a) {
+    const u32 row = kUnlockParamTable + 4 + 392 * static_cast<u32>(a);
+    m.poke<s32>(row + 300, 1000 + a);
+    m.poke<f32>(row + 304, 1.5f);
+  }
   EXPECT_EQ(Aircraft_MasteryDivisor(m.game(), 0), 1000);
   EXPECT_EQ(Aircraft_MasteryDivisor(m.game(), 40), 1040);
   EXPECT_EQ(Aircraft_MasteryDivisor(m.game(), 41), 0);
