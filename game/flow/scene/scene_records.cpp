@@ -85,9 +85,10 @@ void emitter_step(Game g, SceneRecordP r, f32 scale) {
   if (!e) return;
   const Mtx& m = r->world;
   e->pos.x = m.m[3][0], e->pos.y = m.m[3][1], e->pos.z = m.m[3][2];
-  e->rot.x = -std::asin(m.m[0][1]);
-  e->rot.y = std::atan2(m.m[0][0], m.m[0][2]);
-  e->rot.z = 0.0f;
+  // An effect is drawn turned by its second rotation (+64).
+  e->rot2.x = -std::asin(m.m[0][1]);
+  e->rot2.y = std::atan2(m.m[0][0], m.m[0][2]);
+  e->rot2.z = 0.0f;
 }
 
 void update_model(Game g, SceneRecordP r) {

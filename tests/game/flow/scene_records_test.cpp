@@ -1,6 +1,8 @@
 // Scene records and the scene's model objects: camera paths, emitters and their following
 // effects, models placed by their node, and the objects' fades, fire orders, controls, sounds
 // and attachments.
+#include <numbers>
+
 #include "game/engine/model/model_objects.h"
 #include "game/engine/objects/message_router.h"
 #include "game/gfx/view/view.h"
@@ -110,6 +112,11 @@ TEST_F(SceneRecords, TheLatestFollowedEffectMovesAlone) {
   EXPECT_EQ(latest->pos.x, 5.0f);
   EXPECT_EQ(latest->pos.z, 7.0f);
   EXPECT_EQ(first->pos.x, 3.0f);  // where it was left
+  // The effect is turned by its second rotation (+64), which its draw reads: the record's x axis
+  // (1, 0, 0) gives the angles (0, atan2(1, 0), 0). Its +48 is left as it was.
+  EXPECT_FLOAT_EQ(latest->rot2.y, std::numbers::pi_v<f32> / 2);
+  EXPECT_EQ(latest->rot2.x, 0.0f);
+  EXPECT_EQ(latest->rot.y, 0.0f);
 }
 
 TEST_F(SceneRecords, ARecordMadeInTheWalkIsPlacedInTheSameFrameAndItsNamesAreBounded) {
