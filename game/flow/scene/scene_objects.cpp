@@ -152,7 +152,8 @@ void draw_request(Game g, ObjectP o, ObjDrawRequestP req) {
       const ObjectP weapon = Obj_FromHandle(g, g_ObjectTable.ptr(), g_SceneAircraft->weapon_handles[i]);
       if (!weapon) continue;
       weapon->replay_kind = 0;
-      Mtx_DecomposeEuler(g, weapon.at(&GameObject::rot), m);
+      // A projectile's rotation is its +64 (its +48 is its velocity), as the rack step holds it.
+      Mtx_DecomposeEuler(g, weapon.at(&GameObject::rot2), m);
     }
   }
 

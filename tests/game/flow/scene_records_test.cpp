@@ -233,6 +233,29 @@ TEST_F(SceneObjects, AModelWithControlsReloadsTheScenesRacksWithTheCopiedRow) {
   EXPECT_EQ(std::get<2>(reloads[0]).addr(), g_SceneAircraft.addr + 600);
 }
 
+// The rack missiles of the scene's flight block take the aircraft's orientation as their rotation
+// (+64, which their draw reads); a projectile's +48 is its velocity and stays as it was.
+TEST_F(SceneObjects, TheScenesRackMissilesTakeTheAircraftsOrientationAsTheirRotation) {
+  scene_work(model)->control = 0x08980000;
+  *g_SceneKind = 3;
+  Mtx_RotY(g(), g_SceneRecords[0].at(&SceneRecord::world), 0.5f);
+  const ObjectP missile = object(25);
+  missile->rot = Vec4{1, 2, 3, 0};
+  missile->replay_kind = 4;
+  g_SceneAircraft->weapon_handles[1] = missile.addr();
+  draw();
+  const Ptr<Vec4> expected(scene_mem::kText + 0xD000);
+  Mtx_DecomposeEuler(g(), expected, g_SceneRecords[0].at(&SceneRecord::world));
+  EXPECT_NE(expected->y, 0.0f);
+  EXPECT_EQ(missile->rot2.x, expected->x);
+  EXPECT_EQ(missile->rot2.y, expected->y);
+  EXPECT_EQ(missile->rot2.z, expected->z);
+  EXPECT_EQ(missile->rot.x, 1.0f);
+  EXPECT_EQ(missile->rot.y, 2.0f);
+  EXPECT_EQ(missile->rot.z, 3.0f);
+  EXPECT_EQ(missile->replay_kind, 0);
+}
+
 TEST_F(SceneObjects, ControlsComeFromTheMotionAndAParkedAircraftSitsOnItsRow) {
   scene_work(model)->control = 0x08980000;
   *g_SceneKind = 3;
