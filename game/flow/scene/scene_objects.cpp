@@ -20,6 +20,7 @@
 #include "game/gfx/sort/object_sort.h"
 #include "game/libc/libc.h"
 #include "game/player/aircraft_setup.h"
+#include "game/player/camera.h"
 #include "game/player/player_combat.h"
 #include "game/replay/engine_sound.h"
 #include "game/sound/manager/manager.h"
@@ -239,7 +240,11 @@ void draw_streak(Game g, ObjectP o) {
   const Vec4P back = frame.alloc<Vec4>();
   const Vec4P end = frame.alloc<Vec4>();
   const Vec4P pos = o.at(&GameObject::pos);
-  Gfx_BeginObjectBounded(g, g_Gfx.ptr(), pos);
+  // The view is built eye-relative: the depth sort takes the streak's place from the camera (the
+  // billboard itself takes world points and draws them from the camera).
+  const Vec4P from_camera = frame.alloc<Vec4>();
+  Vec4_Diff(g, from_camera, pos, (*g_ActiveCamera).at(&GameObject::pos));
+  Gfx_BeginObjectBounded(g, g_Gfx.ptr(), from_camera);
   Vec4_MulScalar(g, back, o.at(&GameObject::rot), kSceneObjStreakLength);
   Vec4_Diff(g, end, pos, back);
   Model_DrawBillboard(g, pos, end, kSceneObjF, kStreakColour, kStreakFlags);

@@ -5,8 +5,11 @@
 
 #include "game/engine/model/model_objects.h"
 #include "game/engine/objects/message_router.h"
+#include "game/engine/objects/polygon_clip.h"
+#include "game/gfx/sort/object_sort.h"
 #include "game/gfx/view/view.h"
 #include "game/player/aircraft_setup.h"
+#include "game/player/camera.h"
 #include "game/player/player_combat.h"
 #include "game/sound/manager/requests.h"
 #include "tests/game/flow/scene_fixture.h"
@@ -254,6 +257,37 @@ TEST_F(SceneObjects, TheScenesRackMissilesTakeTheAircraftsOrientationAsTheirRota
   EXPECT_EQ(missile->rot.y, 2.0f);
   EXPECT_EQ(missile->rot.z, 3.0f);
   EXPECT_EQ(missile->replay_kind, 0);
+}
+
+// The streak is sorted by its place from the camera, as the world is viewed eye-relative during a
+// scene; the billboard takes the world points and a far end ahead along the forward axis.
+TEST_F(SceneObjects, TheStreakIsSortedByItsPlaceFromTheCamera) {
+  std::vector<Vec4> sorted;
+  std::vector<std::pair<Vec4, Vec4>> drawn;
+  m.fake(Gfx_BeginObjectBounded, [&](Game, GfxStateP, Vec4CP p) {
+    sorted.push_back(*p);
+    return 0.0f;
+  });
+  m.fake(Gfx_EndObject);
+  m.fake(Model_DrawBillboard,
+         [&](Game, Ptr<const Vec4> a, Ptr<const Vec4> b, f32, u32, u32) { drawn.emplace_back(*a, *b); });
+  *g_ActiveCamera = ObjectP(g_SceneCamera.addr);
+  g_SceneCamera->pos = Vec4{5000, 200, -3000, 0};
+  model->pos = Vec4{5001, 202, -3003, 0};
+  model->rot = Vec4{0, 0, 1, 0};  // the reversed forward axis: the nose points along -z
+  send(kSceneObjBillboard);
+  EXPECT_TRUE(sorted.empty());  // no streak before its action
+  act("STREAK");
+  EXPECT_EQ(model->render_mask & 4, 4);
+  send(kSceneObjBillboard);
+  ASSERT_EQ(sorted.size(), 1u);
+  EXPECT_EQ(sorted[0].x, 1.0f);
+  EXPECT_EQ(sorted[0].y, 2.0f);
+  EXPECT_EQ(sorted[0].z, -3.0f);
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].first.z, -3003.0f);
+  EXPECT_EQ(drawn[0].second.z, -3003.0f - kSceneObjStreakLength);
+  EXPECT_EQ(drawn[0].second.x, 5001.0f);
 }
 
 TEST_F(SceneObjects, ControlsComeFromTheMotionAndAParkedAircraftSitsOnItsRow) {
