@@ -6,19 +6,23 @@
 #include "game/mission/campaign/campaign.h"
 #include "game/mission/mission.h"
 #include "game/units/entity.h"
+#include "game/units/unit_library.h"
 
 namespace {
 
 // The area rectangles' figures: the image's are not known; these are chosen. A rectangle is
 // centred on (A, A) offset by the phase-1 header, with half sizes of the header's sizes divided
-// by D; without a mission it is the square of half size B. The outer one adds the margin.
-constexpr f32 kAreaCentre = 0.0f;            // A
-constexpr f32 kAreaDefaultHalf = 10000.0f;   // B
-constexpr f32 kAreaDivisor = 2.0f;           // D
-constexpr f32 kOuterCentre = 0.0f;           // A'
-constexpr f32 kOuterDefaultHalf = 12000.0f;  // B'
-constexpr f32 kOuterDivisor = 2.0f;          // D'
-constexpr f32 kAreaMargin = 1000.0f;         // scaled by Fx_ScaleByConst
+// by D; without a mission it is the square of half size B. The outer one adds the margin. The
+// header's centre offsets are taken from the point the units' mission data is relative to: a
+// unit that returns to the mission area flies to g_FocusFarPoint, (K, 0, K) at start-up, plus the
+// same offsets. So A and A' are that K, the units' own constant of the image (the middle of the
+// stage map), and the rectangle stands where the units' area is.
+f32 area_centre() { return k_UnitFarPoint; }  // A and A'
+constexpr f32 kAreaDefaultHalf = 10000.0f;    // B
+constexpr f32 kAreaDivisor = 2.0f;            // D
+constexpr f32 kOuterDefaultHalf = 12000.0f;   // B'
+constexpr f32 kOuterDivisor = 2.0f;           // D'
+constexpr f32 kAreaMargin = 1000.0f;          // scaled by Fx_ScaleByConst
 
 constexpr s32 kElapsedOffset = 10;
 constexpr s8 kCampaignLaunchScreen = 12;
@@ -230,7 +234,7 @@ GAME_BODY(Mission_GetScoreTarget, s32) {
 
 GAME_BODY(Mission_GetAreaRect, s32, Ptr<AreaRect> out) {
   if (!out) return 0;
-  f32 cx = kAreaCentre, cz = kAreaCentre, hx = kAreaDefaultHalf, hz = kAreaDefaultHalf;
+  f32 cx = area_centre(), cz = area_centre(), hx = kAreaDefaultHalf, hz = kAreaDefaultHalf;
   if (Mission_IsLoaded(g)) {
     const Ptr<MissionHeader> h = g_MissionScript->header;
     cx = cx + h->area_centre_x;
@@ -244,7 +248,7 @@ GAME_BODY(Mission_GetAreaRect, s32, Ptr<AreaRect> out) {
 
 GAME_BODY(Mission_GetAreaRectOuter, s32, Ptr<AreaRect> out) {
   if (!out) return 0;
-  f32 cx = kOuterCentre, cz = kOuterCentre, hx = kOuterDefaultHalf, hz = kOuterDefaultHalf;
+  f32 cx = area_centre(), cz = area_centre(), hx = kOuterDefaultHalf, hz = kOuterDefaultHalf;
   if (Mission_IsLoaded(g)) {
     const Ptr<MissionHeader> h = g_MissionScript->header;
     cx = cx + h->area_centre_x;

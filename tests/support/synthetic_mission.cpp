@@ -142,10 +142,12 @@ FixtureMission the_mission() {
   m.behaviours = {out, pause, back, turn, across};
   m.routes = {{{0, 1, 2, kStepGoTo0}}, {{3, 4, kStepGoTo0}}};
 
-  // All of them, and the mission's area, over the land at the stage's centre.
+  // All of them over the land at the stage's centre. The mission's area is centred there too:
+  // its header gives the centre as an offset from the units' far point (the stage's centre, as
+  // the image's k_UnitFarPoint says), here none.
   for (FixtureMissionPlacement& p : m.placements)
     p.pos[0] += SyntheticStage::kStageCentre, p.pos[2] += SyntheticStage::kStageCentre;
-  m.script.area_centre_x = m.script.area_centre_z = SyntheticStage::kStageCentre;
+  m.script.area_centre_x = m.script.area_centre_z = 0.0f;
   // The fighter: row 0, its cannon and its missile at level 1; the tank: row 0, its cannon at
   // level 1, no parent.
   FixtureUnitInstance fighter_instance;

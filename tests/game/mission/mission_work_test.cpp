@@ -2,6 +2,7 @@
 // asks of it, against the states it passes through.
 #include "game/engine/objects/object_services.h"
 #include "game/units/entity.h"
+#include "game/units/unit_library.h"
 #include "tests/game/mission/mission_fixture.h"
 
 namespace {
@@ -174,16 +175,22 @@ TEST_F(MissionWorkBlock, ScoreTargetOfTheRunningPhase) {
   }
 }
 
-TEST_F(MissionWorkBlock, AreaRectangles) {
+// The header gives the area's centre as an offset from the point the units' mission data is
+// relative to: a unit that returns to the area flies to g_FocusFarPoint, (K, 0, K) with K the
+// image's k_UnitFarPoint, plus the same offsets (the units' return-to-area mode). The rectangles
+// stand there, and a player there is inside the mission area.
+TEST_F(MissionWorkBlock, AreaRectanglesStandWhereTheUnitsAreaIs) {
+  constexpr f32 kFar = 262144.0f;  // the middle of the stage map, 16 tiles of 32768 a side
+  m.plant(k_UnitFarPoint, kFar);
   EXPECT_EQ(Mission_GetAreaRect(g(), Ptr<AreaRect>{}), 0);
   EXPECT_EQ(Mission_GetAreaRectOuter(g(), Ptr<AreaRect>{}), 0);
   const Ptr<AreaRect> r(mission_mem::kScratch);
-  // Nothing bound: the default squares.
+  // Nothing bound: the default squares, about the same point.
   EXPECT_EQ(Mission_GetAreaRect(g(), r), 1);
-  EXPECT_EQ(r->min_x, -10000.0f);
-  EXPECT_EQ(r->max_z, 10000.0f);
+  EXPECT_EQ(r->min_x, kFar - 10000.0f);
+  EXPECT_EQ(r->max_z, kFar + 10000.0f);
   EXPECT_EQ(Mission_GetAreaRectOuter(g(), r), 1);
-  EXPECT_EQ(r->max_x, 12000.0f);
+  EXPECT_EQ(r->max_x, kFar + 12000.0f);
 
   MissionBuilder::Script s;
   s.header1.area_size_x = 4000.0f;
@@ -191,20 +198,29 @@ TEST_F(MissionWorkBlock, AreaRectangles) {
   s.header1.area_centre_x = 100.0f;
   s.header1.area_centre_z = -50.0f;
   s.header2.area_size_x = 99999.0f;  // the phase-1 header gives the area in both phases
+  s.ends[0] = {MissionEndCondition{END_AREA, 0, {}, 0, {}}};
   builder.script(s);
   builder.objects({});
   builder.bind(0);
   work()->state = MISSION_PHASE2;
   Mission_GetAreaRect(g(), r);
-  EXPECT_EQ(r->min_x, 100.0f - 2000.0f);
-  EXPECT_EQ(r->max_x, 100.0f + 2000.0f);
-  EXPECT_EQ(r->min_z, -50.0f - 1000.0f);
-  EXPECT_EQ(r->max_z, -50.0f + 1000.0f);
+  EXPECT_EQ(r->min_x, kFar + 100.0f - 2000.0f);
+  EXPECT_EQ(r->max_x, kFar + 100.0f + 2000.0f);
+  EXPECT_EQ(r->min_z, kFar - 50.0f - 1000.0f);
+  EXPECT_EQ(r->max_z, kFar - 50.0f + 1000.0f);
   Mission_GetAreaRectOuter(g(), r);
   const f32 margin = Mission_GetAreaMargin(g());
   EXPECT_GT(margin, 0.0f);
-  EXPECT_EQ(r->max_x, 100.0f + 2000.0f + margin);
-  EXPECT_EQ(r->min_z, -50.0f - 1000.0f - margin);
+  EXPECT_EQ(r->max_x, kFar + 100.0f + 2000.0f + margin);
+  EXPECT_EQ(r->min_z, kFar - 50.0f - 1000.0f - margin);
+
+  // The player over the units' area centre is in the area; at the map's corner it is not.
+  Mission_GetAreaRectOuter(g(), g_MissionAreaOuter.ptr());
+  const Ptr<MissionEndCondition> ends = g_MissionScript->ends1;
+  player()->pos = Vec4{kFar + 100.0f, 500.0f, kFar - 50.0f, 0.0f};
+  EXPECT_EQ(Mission_CheckEndConditions(g(), ends, 1, 0), 0u);
+  player()->pos = Vec4{100.0f, 500.0f, -50.0f, 0.0f};
+  EXPECT_EQ(Mission_CheckEndConditions(g(), ends, 1, 0), MISSIONF_OUT_OF_AREA);
 }
 
 TEST_F(MissionWorkBlock, StaticInitialiserActsOnItsOwnArgumentsOnly) {

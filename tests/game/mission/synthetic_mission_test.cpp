@@ -346,6 +346,9 @@ class SyntheticMissionRun : public SyntheticMission {
     SyntheticMission::SetUp();
     Config_SetMissionId(g(), g_Config.ptr(), kSyntheticMissionId);
     Config_SetByte327(g(), g_Config.ptr(), kSyntheticMissionMode);
+    // The image's far point, as the synthetic image holds it: the mission's area and the units'
+    // route points are given from it.
+    m.plant(k_UnitFarPoint, SyntheticStage::kStageCentre);
     m.fake(VLM_LoadingScreen_Loop_60Hz, [this](Game, Ptr<const char> name) { load_file(m.peek_str(name.addr(), 64)); });
     Mission_Load(g());
     Mission_PreloadModels(g());
