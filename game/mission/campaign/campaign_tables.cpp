@@ -212,14 +212,16 @@ GAME_BODY(Aircraft_GetSpecialFlag, s32, s32 aircraft) {
 
 GAME_BODY(Mission_IsPlayerMountMode0, s32) { return (*g_PlayerFlightRow)->mount_mode == 0 ? 1 : 0; }
 
+// Slot 10 holds a unit only when the mission's data places one there: without its record there
+// is no flag word to change (the null record's +212 is no unit's).
 GAME_BODY(Mission_SetSlotUnitBit800, void) {
   const RecordP r = g_EntitySlots[kSlotUnit]->record;
-  r->event_flags = r->event_flags | kSlotUnitBit;
+  if (r) r->event_flags = r->event_flags | kSlotUnitBit;
 }
 
 GAME_BODY(Mission_ClearSlotUnitBit800, void) {
   const RecordP r = g_EntitySlots[kSlotUnit]->record;
-  r->event_flags = r->event_flags & ~static_cast<u32>(kSlotUnitBit);
+  if (r) r->event_flags = r->event_flags & ~static_cast<u32>(kSlotUnitBit);
 }
 
 GAME_BODY(Config_GetShort294, s16, ConfigP c) { return static_cast<s16>(c->kills_gun); }

@@ -488,6 +488,15 @@ TEST_F(Campaign, PlayerQueries) {
   EXPECT_EQ(rec->event_flags, 0x800u);
   Mission_ClearSlotUnitBit800(g());
   EXPECT_EQ(rec->event_flags, 0u);
+  // A mission without a unit in slot 10: nothing is written (not at the null record's +212).
+  g_EntitySlots[10]->record = RecordP{};
+  constexpr u32 kNullFlags = offsetof(UnitRecord, event_flags);
+  store<u32>(kNullFlags, 0);
+  Mission_SetSlotUnitBit800(g());
+  EXPECT_EQ(load<u32>(kNullFlags), 0u);
+  store<u32>(kNullFlags, 0x800u);
+  Mission_ClearSlotUnitBit800(g());
+  EXPECT_EQ(load<u32>(kNullFlags), 0x800u);
   g_Config->kills_gun = 0xFFFF;
   EXPECT_EQ(Config_GetShort294(g(), g_Config.ptr()), -1);
   Campaign_StoreObjectHandle(g(), ObjectP{});
