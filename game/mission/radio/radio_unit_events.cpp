@@ -9,9 +9,13 @@
 
 namespace {
 
-// Chosen: the measure thresholds of the line rules (the image's values are not known).
-constexpr f32 kMeasureM1 = 100.0f;
-constexpr f32 kMeasureM2 = 200.0f;
+// Chosen: the measure thresholds of the line rules (the image's values are not known). The
+// measure is the reporting aircraft's speed (its record's +180), in world units (0.2 m) an
+// update (a 30th of a second): 1.0 is 21.6 km/h. The lines that ask for speed come from a fast
+// aircraft: above 900 km/h, and above 1500 km/h for the faster line.
+constexpr f32 kKmhPerSpeedUnit = 21.6f;
+constexpr f32 kMeasureM1 = 900.0f / kKmhPerSpeedUnit;
+constexpr f32 kMeasureM2 = 1500.0f / kKmhPerSpeedUnit;
 
 constexpr s32 kNoRadioIndex = 30;  // the campaign index without unit-event chatter
 constexpr u8 kUnitEventPriority = 3;

@@ -336,21 +336,26 @@ TEST_F(UnitEvents, LineRules) {
     f32 measure;
     bool queued;
   };
+  // The measure is the aircraft's speed in world units (0.2 m) an update (30 a second): a
+  // fighter flies between a few hundred and some 2500 km/h.
+  const auto kmh = [](f32 v) { return v / 21.6f; };
+  const f32 slow = kmh(400.0f), fast = kmh(2000.0f);
   const Case cases[] = {
-      {3300, false, 0, 0, 0, 0, true},    // no rule: a null record will do
-      {3329, true, 0, 0, 0, 500, false},  // never
-      {3330, false, 0, 0, 0, 0, false},   // needs a record
-      {3330, true, 0, 0, 0, 99.9f, false},
-      {3330, true, 0, 0, 0, 100.0f, true},  // equal to M1 passes
-      {3395, true, 0, 149, 40, 100.0f, false},
-      {3395, true, 0, 150, 40, 100.0f, true},
-      {3398, true, 0, 299, 40, 500, false},
+      {3300, false, 0, 0, 0, 0, true},     // no rule: a null record will do
+      {3329, true, 0, 0, 0, fast, false},  // never
+      {3330, false, 0, 0, 0, 0, false},    // needs a record
+      {3330, true, 0, 0, 0, slow, false},
+      {3330, true, 0, 0, 0, fast, true},
+      {3330, true, 0, 0, 0, kmh(900.0f), true},  // equal to M1 passes
+      {3395, true, 0, 149, 40, fast, false},
+      {3395, true, 0, 150, 40, fast, true},
+      {3398, true, 0, 299, 40, fast, false},
       {3380, true, 0x4, 0, 0, 0, true},
       {3380, true, 0x1, 0, 0, 0, false},
       {3397, true, 0x1, 0, 40, 0, true},
-      {8012, true, 0, 0, 0, 199.0f, false},
-      {8012, true, 0, 0, 0, 200.0f, true},
-      {8207, true, 0x2, 0, 0, 500, false},
+      {8012, true, 0, 0, 0, kmh(1200.0f), false},  // M2 asks for more than M1
+      {8012, true, 0, 0, 0, fast, true},
+      {8207, true, 0x2, 0, 0, fast, false},
       {8208, true, 0x2, 0, 13, 0, true},
       {8208, true, 0x2, 0, 14, 0, false},
       {8209, true, 0, 0, 259, 0, true},
