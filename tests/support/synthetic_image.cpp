@@ -408,10 +408,9 @@ void plant_image(SyntheticGame& game) {
                      });
 
   // The depth-sorted sub-lists: depths are clamped at the far distance (the limit's base 0), an
-  // object not in front of the camera (the menu backdrop the screen overlay draws in the 3-D pass,
-  // at its positive layer depths) sorts as the farthest, so that the far layer emits it first,
-  // behind everything; the heap's sentinel lies beyond every
-  // depth and "emit all" emits every depth in front of the camera.
+  // object not in front of the camera sorts as the farthest, so that the far layer emits it
+  // first, behind everything; the heap's sentinel lies beyond every depth and "emit all" emits
+  // every depth in front of the camera.
   image_values(game, {
                          {"k_SortDepthLimitBase", {k_SortDepthLimitBase.addr, 0.0f}},
                          {"k_SortBehindZ", {k_SortBehindZ.addr, -1.0e6f}},

@@ -35,7 +35,9 @@ PROVISIONAL_VALUE(k_LoadRulesMessages, std::array<s16, kLoadRulesModes>{40, 41, 
 namespace {
 
 // Chosen values of the screen.
-constexpr f32 kLoadTextDepth = 100.0f;       // the text layer's object depth
+// The text layer's depth: a view-space z the depth-sorted pass orders (only below 0), in front of
+// the screen overlay's layers, so that the text shows over them.
+constexpr f32 kLoadTextDepth = -35.0f;
 constexpr f32 kLoadTextHiddenTicks = 20.0f;  // the text stays invisible this long into a change
 constexpr s32 kLoadMaterial = 3, kLoadDepthMode = 6;
 constexpr u8 kLoadFont = 3;

@@ -72,10 +72,11 @@ GUEST_VAR(provisional::k_MesVoiceBankFormat, char[16], k_MesVoiceBankFormat);
 GUEST_VAR(provisional::k_MesVoiceTableFormat, char[16], k_MesVoiceTableFormat);
 GUEST_VAR(provisional::k_MesVoiceFileFormat, char[16], k_MesVoiceFileFormat);
 GUEST_VAR(provisional::k_MesCommonFile, char[16], k_MesCommonFile);
-// Chosen: the text scale and the depths of the dialog's window and of its text.
+// Chosen: the text scale, the depth word of the dialog's window (in front of the menus' windows)
+// and the depth of its text, just in front of that window (its word plus the windows' offset).
 inline constexpr f32 kMesDialogScale = 1.0f;
 inline constexpr f32 kMesDialogWindowDepth = 10.0f;
-inline constexpr f32 kMesDialogTextDepth = 9.0f;
+inline constexpr f32 kMesDialogTextDepth = -9.0f;
 
 // Spawns the dialog; 0 when the object pool is full.
 GAME_FN(provisional::Mes_DialogCreate, Mes_DialogCreate, ObjectP, ObjectP owner, MesDialogParamsP params);

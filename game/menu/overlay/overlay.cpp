@@ -15,8 +15,12 @@
 // Modes 0 and 1 fade in and out, 2 and 5 are steady, 3 off and 4 dimmed.
 PROVISIONAL_VALUE(k_OverlayModes, std::array<u8, kOverlayModes>{kOverlayFadeIn, kOverlayFadeOut, kOverlaySteady,
                                                                 kOverlayOff, kOverlayDimmed, kOverlaySteady});
+// The layers' depths are view-space z, which the depth-sorted pass orders only below 0 (every z
+// from 0 up sorts as one depth, in the order the sort leaves its ties): the backdrop and the
+// marker behind everything else (in mode 5 they join the first 3-D pass's far layer, behind the
+// models), the top layer in front of them, all three behind the windows and the loading text.
 PROVISIONAL_VALUE(k_OverlayShape, OverlayShape{30.0f, 255.0f, 120.0f, 0.5f, 0.5f, -0.5f, 8.0f, 480.0f, 2.0f, 1.0f,
-                                               40.0f, 39.0f, 38.0f});
+                                               -75000.0f, -74000.0f, -40.0f});
 // A texture resource: its name carries the texture kind fragment ("_T") the registry files it by.
 PROVISIONAL_STRING(k_OverlayTextureName, "OVERLAY_T");
 

@@ -39,7 +39,10 @@ PROVISIONAL_VALUE(k_WindowDrawVariants,
                   std::array<u8, kWndStyles>{kDrawFull, kDrawFramedLabels, kDrawBarLabels, kDrawBarLabelsLow, kDrawList,
                                              kDrawList, kDrawItemsA, kDrawItemsB, kDrawFull, kDrawFramedTitle,
                                              kDrawItemsC});
-PROVISIONAL_VALUE(k_WindowDepthOffset, 0.0f);
+// A window's depth is its depth word plus this, a view-space z the depth-sorted pass orders (only
+// below 0): the windows sort by their words (0 to below 20 in use), the larger in front, all of
+// them in front of the screen overlay's layers.
+PROVISIONAL_VALUE(k_WindowDepthOffset, -20.0f);
 PROVISIONAL_STRING(k_CsdNameFormat, "%s.csd");
 
 namespace {

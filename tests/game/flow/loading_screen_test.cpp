@@ -67,7 +67,10 @@ class LoadingScreen : public FlowTest {
     copies = &m.fake(GeList_CopyFrameContext);
     m.fake(Gfx_BeginFrameList);
     m.fake(Gfx_ResetObjectTable);
-    m.fake(Gfx_BeginObject);
+    m.fake(Gfx_BeginObject, [this](Game, GfxStateP, f32 z) -> f32 {
+      text_depth = z;
+      return z;
+    });
     m.fake(Gfx_EndObject);
     m.fake(Gfx_EmitSortedObjects);
     m.fake(Gfx_BindTexture);
@@ -143,6 +146,7 @@ class LoadingScreen : public FlowTest {
   s32 mission_index = 3;
   s8 play_mode = 0;
   s32 frames = 0;
+  f32 text_depth = 0.0f;
   std::vector<std::string> names;
   std::vector<u8> sends;
   std::vector<Drawn> drawn;
@@ -185,6 +189,12 @@ TEST_F(LoadingScreen, TheOverlayScreenBlinksInOneRhythmAcrossLoads) {
   EXPECT_EQ(trace_of({"VLM_Sound_Tick_Milliseconds"}).size(), 100u);
   EXPECT_EQ(copies->count(), 300u);
   EXPECT_EQ(first_copies(), (std::vector<s32>{0, 1, 2}));
+  // The text's sub-list sorts in front of the overlay's layers: its depth lies in front of the
+  // camera, where the sort orders depths (from 0 up every depth sorts as one), and nearer than
+  // each of theirs.
+  const OverlayShape k = *k_OverlayShape;
+  EXPECT_LT(text_depth, 0.0f);
+  for (const f32 layer : {k.backdrop_depth, k.marker_depth, k.top_depth}) EXPECT_LT(layer, text_depth);
 }
 
 // On screen 12 the mission decides between the overlay screen and the plain one, unless the

@@ -465,8 +465,15 @@ TEST_F(WindowPass, TheFullVariantDrawsItsLayersInsideTheWindowsSubList) {
             (std::vector<std::string>{"Gfx_BeginObject", "Gfx_SetTexWrap", "Gfx_SetTexFilter", "Menu_DrawWindowBack",
                                       "Menu_DrawCsdFrame", "Menu_DrawHighlightStrips", "Menu_DrawItems", "callback",
                                       "Gfx_SetTexWrap", "Gfx_SetTexFilter", "Gfx_EndObject"}));
-  EXPECT_FLOAT_EQ(depth, 5.0f);
-  EXPECT_EQ(users, std::vector<u32>{77});
+  // The sub-list's depth: in front of the camera, where the sort keeps it (from 0 up every depth
+  // sorts as one), and nearer for a larger depth word.
+  const f32 at5 = depth;
+  EXPECT_LT(at5, 0.0f);
+  w->depth = 2.0f;
+  pass();
+  EXPECT_LT(depth, at5);
+  w->depth = 5.0f;
+  EXPECT_EQ(users, (std::vector<u32>{77, 77}));
   w->flags = kWndDoubleLayers;
   w->state = kWndStateCloseRequested;  // no frame picture outside state 3
   const auto twice = pass();
