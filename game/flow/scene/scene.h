@@ -200,7 +200,7 @@ GUEST_VAR(provisional::g_SceneRecords, SceneRecord[kSceneRecords], g_SceneRecord
 GUEST_VAR(provisional::g_SceneCommands, SceneCommand[kSceneCommands], g_SceneCommands);
 
 // ---- the scene's game data --------------------------------------------------------------------------
-inline constexpr u32 kSceneNames = 16;
+inline constexpr u32 kSceneNames = 40;  // rows of the scene name table, by scene number
 inline constexpr u32 kSceneNameBytes = 16;
 inline constexpr u32 kSceneCommandKeywords = 21;
 inline constexpr u32 kSceneEffectKeywords = 21;

@@ -13,6 +13,7 @@
 #include "game/gfx/frame/gfx_core.h"
 #include "game/gfx/view/view.h"
 #include "game/libc/libc.h"
+#include "game/mission/flow/flow.h"
 #include "game/mission/radio/radio_queue.h"
 #include "game/player/camera.h"
 #include "game/replay/engine_sound.h"
@@ -23,20 +24,42 @@
 // ---- the scene's game data (chosen) ------------------------------------------------------------
 
 namespace {
-constexpr std::array<const char*, kSceneNames> kNames = {
+// Sixteen named scenes, then numbered ones up to the mission system's scene count (its
+// per-scene file table: scenes 0 to 18 load at one registry level, the later ones at the next).
+constexpr u32 kNamedScenes = 16;
+constexpr std::array<const char*, kNamedScenes> kNames = {
     "ev_open.scr",    "ev_brief1.scr", "ev_brief2.scr", "ev_strike.scr",  "ev_escort.scr", "ev_storm.scr",
     "ev_carrier.scr", "ev_launch.scr", "ev_hangar.scr", "ev_recover.scr", "ev_ambush.scr", "ev_fleet.scr",
     "ev_tower.scr",   "ev_finale.scr", "ev_ending.scr", "ev_credits.scr"};
-constexpr std::array<s32, kSceneNames> kKinds = {0, 1, 1, 3, 3, 4, 6, 2, 2, 5, 3, 4, 3, 5, 1, 0};
+constexpr std::array<s32, kNamedScenes> kKinds = {0, 1, 1, 3, 3, 4, 6, 2, 2, 5, 3, 4, 3, 5, 1, 0};
+constexpr s32 kNumberedSceneKind = 3;  // an in-flight scene
+static_assert(static_cast<s32>(kSceneNames) == kEventScenes, "every scene number the mission system plays names a row");
+
+constexpr std::array<std::array<char, kSceneNameBytes>, kSceneNames> name_texts() {
+  std::array<std::array<char, kSceneNameBytes>, kSceneNames> out{};
+  for (u32 i = 0; i < kSceneNames; ++i) {
+    if (i < kNamedScenes) {
+      for (u32 k = 0; kNames[i][k] != 0 && k + 1 < kSceneNameBytes; ++k) out[i][k] = kNames[i][k];
+      continue;
+    }
+    const char numbered[] = "ev_scene00.scr";
+    for (u32 k = 0; k < sizeof(numbered); ++k) out[i][k] = numbered[k];
+    out[i][8] = static_cast<char>('0' + i / 10);
+    out[i][9] = static_cast<char>('0' + i % 10);
+  }
+  return out;
+}
 
 constexpr std::array<SceneNameRow, kSceneNames> name_rows() {
   std::array<SceneNameRow, kSceneNames> rows{};
-  for (u32 i = 0; i < kSceneNames; ++i) rows[i] = SceneNameRow{g_SceneNameTexts.addr + i * kSceneNameBytes, kKinds[i]};
+  for (u32 i = 0; i < kSceneNames; ++i)
+    rows[i] =
+        SceneNameRow{g_SceneNameTexts.addr + i * kSceneNameBytes, i < kNamedScenes ? kKinds[i] : kNumberedSceneKind};
   return rows;
 }
 }  // namespace
 
-PROVISIONAL_VALUE(g_SceneNameTexts, scene_text_rows<kSceneNames, kSceneNameBytes>(kNames));
+PROVISIONAL_VALUE(g_SceneNameTexts, name_texts());
 PROVISIONAL_VALUE(g_SceneNameTable, name_rows());
 // The five scenes that open with the engine sound, and the sixth with the deck sound.
 PROVISIONAL_VALUE(g_SceneSoundSceneNames,

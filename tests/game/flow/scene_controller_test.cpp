@@ -4,6 +4,7 @@
 
 #include "game/engine/input/input.h"
 #include "game/engine/timing/frame_timer.h"
+#include "game/mission/flow/flow.h"
 #include "game/player/camera.h"
 #include "game/sound/manager/requests.h"
 #include "tests/game/flow/scene_fixture.h"
@@ -155,6 +156,21 @@ TEST_F(SceneController, StartAndExitRestoreWhatTheSceneChanged) {
   EXPECT_EQ(Scene_IsActive(g()), 0);
   EXPECT_EQ(word(Scene_GetState(g())), "ev_launch.scr");
   EXPECT_EQ(run_modes->count(), 3u);
+}
+
+// The mission system plays scene numbers past 18 (it loads them at the registry level above the
+// early scenes'): each names a row of the scene name table, whose script starts when registered.
+TEST_F(SceneController, EverySceneNumberTheMissionSystemPlaysNamesARow) {
+  for (const s32 scene : {19, kEventScenes - 1}) {
+    SCOPED_TRACE(scene);
+    *g_SceneActive = 0;
+    const std::string name = word(g_SceneNameTable[scene]->name);
+    EXPECT_FALSE(name.empty());
+    add_resource(name, "TIME 2 END\n$");
+    Scene_StartNamed(g(), scene);
+    EXPECT_EQ(*g_SceneActive, 1u);
+    EXPECT_EQ(word(*g_SceneName), name);
+  }
 }
 
 TEST_F(SceneController, UnknownScenesAndNamesWithoutADotAreRefused) {
