@@ -16,6 +16,7 @@
 #include "game/mission/mission.h"
 #include "game/mission/radio.h"
 #include "game/player/player.h"
+#include "game/units/unit_library.h"
 #include "game/replay/replay.h"
 #include "game/weapons/gun.h"
 #include "game/weapons/weapons.h"
@@ -23,11 +24,13 @@
 
 namespace {
 
-// The start pose without a loaded mission, and the offset added to placement 0's position
-// (chosen).
-constexpr f32 kStartOffset = 0.0f;         // K
-constexpr f32 kDefaultAltitude = 1000.0f;  // K2
-constexpr f32 kSceneFade = 30.0f;          // the fade after an event scene (chosen)
+// The offset K added to placement 0's x and z turns the placement's coordinates into the world's
+// as it does for every unit placed from the same section: the units' K1 of the image (the
+// player would otherwise start apart from the units around it). Without a loaded mission the
+// player starts at (K, K2, K); K2 is chosen.
+f32 start_offset() { return k_UnitPlaceOffset; }  // K
+constexpr f32 kDefaultAltitude = 1000.0f;         // K2
+constexpr f32 kSceneFade = 30.0f;                 // the fade after an event scene (chosen)
 constexpr u8 kSceneFadeMode = 2;
 
 constexpr s32 kMenuClass = 16;
@@ -74,10 +77,10 @@ void sortie_create(Game g, ObjectP o) {
   const Ptr<StartPose> pose = f.alloc<StartPose>();
   if (Mission_IsLoaded(g)) {
     const Ptr<MissionPlacement> p = g_MissionObjTables->placements;
-    pose->position = Vec4{p->pos_x + kStartOffset, p->pos_y, p->pos_z + kStartOffset, 0.0f};
+    pose->position = Vec4{p->pos_x + start_offset(), p->pos_y, p->pos_z + start_offset(), 0.0f};
     pose->rotation = Vec4{p->rot_x, p->rot_y, p->rot_z, 0.0f};
   } else {
-    pose->position = Vec4{kStartOffset, kDefaultAltitude, kStartOffset, 0.0f};
+    pose->position = Vec4{start_offset(), kDefaultAltitude, start_offset(), 0.0f};
     pose->rotation = Vec4{};
   }
   const auto spawn = [g](s32 cls, s16 subtype = 0, u32 user = 0) {

@@ -17,6 +17,7 @@
 #include "game/player/player_status.h"
 #include "game/units/entity.h"
 #include "game/units/targets/targets.h"
+#include "game/units/unit_library.h"
 
 namespace {
 
@@ -146,12 +147,14 @@ GAME_BODY(Mission_RestartPlacements, void) {
   const s8 mode = Config_GetPlayMode(g, g_Config.ptr());
   // The phase-2 track starts on the 30th tick of phase 2.
   if ((mode == 0 || mode == 1) && Campaign_GetMissionBgm(g, w->mission_index, 1) >= 0) Bgm_Stop(g, 0);
-  // The player moves to placement record 1 when it gives a position.
+  // The player moves to placement record 1 when it gives a position. K turns the placement's
+  // coordinates into the world's as for every unit placed from the section: the units' K1.
   if (const Ptr<MissionPlacement> p = placement(g, 1); p && p->pos_x != 0.0f && p->pos_y > 0.0f && p->pos_z != 0.0f) {
     GuestFrame f(g);
     const Vec4P position = f.alloc<Vec4>();
     const Vec4P rotation = f.alloc<Vec4>();
-    *position = Vec4{p->pos_x + script_values::kPhase2Offset, p->pos_y, p->pos_z + script_values::kPhase2Offset, 0.0f};
+    const f32 k = k_UnitPlaceOffset;
+    *position = Vec4{p->pos_x + k, p->pos_y, p->pos_z + k, 0.0f};
     *rotation = Vec4{p->rot_x, p->rot_y, p->rot_z, 0.0f};
     Player_SetPlacement(g, position, rotation);
   }

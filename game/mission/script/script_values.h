@@ -5,9 +5,6 @@
 
 namespace script_values {
 
-// The phase-2 re-placement of the player: added to placement record 1's x and z (chosen: none).
-inline constexpr f32 kPhase2Offset = 0.0f;
-
 // The route-variant rule of each campaign index 0..25 (chosen: the rules spread over the
 // campaign so that each is used; indices 22 and 23 are the branch the R4 rule looks for).
 enum class RouteRule : u8 { R0, R1, R2, R3, R4, R5, R6, R7, R8, R9, R10, R11, R12 };

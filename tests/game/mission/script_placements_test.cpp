@@ -4,6 +4,7 @@
 #include "game/mission/campaign/campaign.h"
 #include "game/mission/script/script_values.h"
 #include "game/player/player_status.h"
+#include "game/units/unit_library.h"
 #include "tests/game/mission/script_fixture.h"
 
 namespace {
@@ -83,8 +84,12 @@ TEST_F(ScriptPlacements, PhaseTwoMovesThePlayerOnlyToAGivenPosition) {
   p[1].rot_y = 1.5f;
   bind(p);
   *g_EntityCount = 2;
+  // Placement coordinates become the world's as a unit placed from them does: x and z plus the
+  // image's K1.
+  constexpr f32 kK1 = 4096.0f;
+  m.plant(k_UnitPlaceOffset, kK1);
   m.fake(Player_SetPlacement, [](Game, Vec4P pos, Vec4P rot) {
-    EXPECT_EQ(*pos, (Vec4{10.0f + script_values::kPhase2Offset, 20.0f, 30.0f + script_values::kPhase2Offset, 0.0f}));
+    EXPECT_EQ(*pos, (Vec4{10.0f + kK1, 20.0f, 30.0f + kK1, 0.0f}));
     EXPECT_EQ(*rot, (Vec4{0.0f, 1.5f, 0.0f, 0.0f}));
   });
   Mission_RestartPlacements(g());

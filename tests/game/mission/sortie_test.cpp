@@ -13,6 +13,7 @@
 #include "game/mission/radio.h"
 #include "game/player/player.h"
 #include "game/replay/replay.h"
+#include "game/units/unit_library.h"
 #include "game/weapons/gun.h"
 #include "game/weapons/weapons.h"
 #include "tests/game/mission/mission_fixture.h"
@@ -99,6 +100,10 @@ TEST_F(Sortie, CreationInOrder) {
   loaded_mission = 1;
   g_Config->flight_mode = 4;
   g_Config->byte337 = 6;
+  // Placement coordinates become the world's as a unit placed from them does: x and z plus the
+  // image's K1.
+  constexpr f32 kK1 = 4096.0f;
+  m.plant(k_UnitPlaceOffset, kK1);
   m.trace.clear();
   send(MSG_CREATE);
   const std::vector<std::string> expected = {
@@ -115,9 +120,9 @@ TEST_F(Sortie, CreationInOrder) {
   const s32 classes[] = {62, 38, 39, 40, 42, 73, 104, 105, 103};
   for (size_t i = 0; i < 9; ++i) EXPECT_EQ(spawned[i].cls, classes[i]) << i;
   EXPECT_EQ(spawned[1].subtype, 2);
-  EXPECT_EQ(pose.position.x, 100.0f);
+  EXPECT_EQ(pose.position.x, 100.0f + kK1);
   EXPECT_EQ(pose.position.y, 200.0f);
-  EXPECT_EQ(pose.position.z, 300.0f);
+  EXPECT_EQ(pose.position.z, 300.0f + kK1);
   EXPECT_EQ(pose.rotation.y, 1.5f);
   EXPECT_EQ(sortie_work(screen_object())->set_up_object, mission_mem::kScratch + 0x400u * 7);
   EXPECT_EQ(g_Config->flight_mode, 0);
@@ -126,7 +131,9 @@ TEST_F(Sortie, CreationInOrder) {
   loaded_mission = 0;
   spawned.clear();
   send(MSG_CREATE);
+  EXPECT_EQ(pose.position.x, kK1);
   EXPECT_EQ(pose.position.y, 1000.0f);
+  EXPECT_EQ(pose.position.z, kK1);
   EXPECT_EQ(pose.rotation.y, 0.0f);
 }
 
