@@ -23,12 +23,13 @@ struct HazardRowValue {
 };
 inline constexpr HazardRowValue kHazardRows[4] = {
     {60, 200, 3000.0f}, {30, 100, 0.0f}, {45, 150, 0.0f}, {90, 300, 2500.0f}};
-// Campaign index 8's hazard reaches only near a point: (kHazardPx × kHazardScale +
-// kHazardShift, kHazardPz × kHazardScale + kHazardShift), within kHazardRadius (chosen).
+// Campaign index 8's hazard reaches only near a point: (kHazardPx × kHazardScale + H,
+// kHazardPz × kHazardScale + H), within kHazardRadius (chosen). The shift H places mission
+// coordinates in the world as the units' far point does (tick_services.cpp): the point is the
+// middle of the mission's ground.
 inline constexpr f32 kHazardPx = 0.0f;
 inline constexpr f32 kHazardPz = 0.0f;
 inline constexpr f32 kHazardScale = 1.0f;
-inline constexpr f32 kHazardShift = 0.0f;
 inline constexpr f32 kHazardRadius = 8000.0f;
 
 // The meter: campaign index 4's fixed value, campaign index 23's pursuit range, and the full

@@ -10,6 +10,7 @@
 #include "game/player/player.h"
 #include "game/units/entity.h"
 #include "game/units/slot_services.h"
+#include "game/units/unit_library.h"
 
 namespace {
 
@@ -45,10 +46,12 @@ UnitP special_unit(Game g, s32 index) {
   return g_EntitySlots[slot]->object;
 }
 
-// Campaign index 8's hazard reaches only near its point.
+// Campaign index 8's hazard reaches only near its point. Its shift is the units' far point, the
+// world point mission coordinates are given from (the world's origin is the stage map's corner).
 bool within_hazard_point(UnitP p) {
   using namespace script_values;
-  const Vec4 point{kHazardPx * kHazardScale + kHazardShift, 0.0f, kHazardPz * kHazardScale + kHazardShift, 0.0f};
+  const f32 shift = k_UnitFarPoint;
+  const Vec4 point{kHazardPx * kHazardScale + shift, 0.0f, kHazardPz * kHazardScale + shift, 0.0f};
   const Vec4 at{p->pos.x, 0.0f, p->pos.z, 0.0f};
   return !(kHazardRadius < vec::length3(vec::sub(at, point)));
 }

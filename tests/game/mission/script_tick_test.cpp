@@ -1,6 +1,7 @@
 // The tick services: counter timers, the hazard, the HUD meter and the clock warnings.
 #include "game/mission/script/script_values.h"
 #include "game/units/slot_services.h"
+#include "game/units/unit_library.h"
 #include "tests/game/mission/script_fixture.h"
 
 namespace {
@@ -66,6 +67,29 @@ TEST_F(ScriptTick, HazardAfterItsDelay) {
   work()->flags |= MISSIONF_HAZARD_REQUEST;
   for (s32 t = 0; t < 4; ++t) Mission_UpdateHazard(g(), work(), s());
   EXPECT_EQ(player()->hit_points, 0);
+}
+
+// Campaign index 8's hazard reaches only near its point, which mission coordinates place in
+// the world from the units' far point (K, 0, K): over the mission's ground, not at the map's
+// corner.
+TEST_F(ScriptTick, HazardOfIndex8NearItsPoint) {
+  constexpr f32 kFar = 262144.0f;
+  m.plant(k_UnitFarPoint, kFar);
+  bind();
+  (g_MissionHazardTable[3])->delay = 0;
+  (g_MissionHazardTable[3])->damage = 50;
+  (g_MissionHazardTable[3])->altitude = 1000.0f;
+  work()->mission_index = 8;
+  player()->pos = Vec4{kFar + 100.0f, 1500.0f, kFar - 100.0f, 0.0f};
+  work()->flags |= MISSIONF_HAZARD_REQUEST;
+  Mission_UpdateHazard(g(), work(), s());
+  EXPECT_EQ(player()->hit_points, 950);
+  // Far from it, at the map's corner: no hit, the request cleared all the same.
+  player()->pos = Vec4{100.0f, 1500.0f, 100.0f, 0.0f};
+  work()->flags |= MISSIONF_HAZARD_REQUEST;
+  Mission_UpdateHazard(g(), work(), s());
+  EXPECT_EQ(player()->hit_points, 950);
+  EXPECT_FALSE(work()->flags & MISSIONF_HAZARD_REQUEST);
 }
 
 TEST_F(ScriptTick, HazardWithoutARowOrSpecialUnit) {
